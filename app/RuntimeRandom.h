@@ -1,0 +1,10 @@
+#pragma once
+
+#include "particles/RandomSource.h"
+#include "platform/Random.h"
+
+// The animation's draws come from the process's one generator.
+class RuntimeRandom final : public particles::RandomSource {
+public:
+  int Random(int range) override { return platform::Random(range); }
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "particles/Particle.h"
+
+#include <array>
+#include <cstdint>
+
+namespace particles {
+
+inline constexpr int MaxParticles = 1000;
+
+// The whole state of the animation. Slots 0 to ParticleCount - 1 are active; the count only
+// grows, one slot at a time, and slots are reused by relaunching, never freed. The screen size
+// is the one captured at start-up and bounds every particle.
+struct ParticleTable {
+  std::array<TParticle, MaxParticles> Particles{};
+  std::int32_t ParticleCount = 0;
+  std::int32_t ScreenWidth = 0;
+  std::int32_t ScreenHeight = 0;
+};
+
+// Parks every slot at X = -1, just outside the left edge, so that each one is launched on its
+// first visit instead of being drawn with left-over values.
+void ParkAllSlots(ParticleTable& table);
+
+} // namespace particles

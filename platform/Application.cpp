@@ -1,0 +1,142 @@
+#include "platform/Application.h"
+
+#include "platform/FormDescription.h"
+#include "platform/Resources.h"
+#include "platform/Screen.h"
+#include "platform/TextCodec.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+constexpr char kProgramName[] = "trevan";
+
+std::string EnvOr(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+std::string NoDisplayMessage() {
+  const std::string platform = EnvOr("QT_QPA_PLATFORM", "");
+  const bool wayland = platform.rfind("wayland", 0) == 0 || (platform.empty() && std::getenv("WAYLAND_DISPLAY") != nullptr &&
+                                                             std::getenv("DISPLAY") == nullptr);
+  if (wayland) {
+    return std::string(kProgramName) + ": cannot connect to the Wayland display '" + EnvOr("WAYLAND_DISPLAY", "wayland-0") + "'";
+  }
+  if (!platform.empty() && platform.rfind("xcb", 0) != 0) {
+    return std::string(kProgramName) + ": cannot start the '" + platform + "' window-system platform";
+  }
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    return std::string(kProgramName) + ": cannot open display: DISPLAY is not set";
+  }
+  return std::string(kProgramName) + ": cannot open display '" + display + "'";
+}
+
+// While Qt connects, its complaints are held back: if the connection fails the user gets one
+// clear line instead of Qt's plugin diagnostics and an abort; if it succeeds they are passed on.
+std::vector<std::string>* gHeldMessages = nullptr;
+
+void HoldStartupMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", NoDisplayMessage().c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  if (gHeldMessages != nullptr) {
+    gHeldMessages->push_back(message.toStdString());
+  }
+}
+
+} // namespace
+
+TApplication::TApplication() : TComponent(nullptr) { Application = this; }
+
+TApplication::~TApplication() {
+  // Forms own widgets, which must go before the Qt application object does.
+  DestroyComponents();
+  screen_.reset();
+  Screen = nullptr;
+  qt_.reset();
+  if (Application == this) {
+    Application = nullptr;
+  }
+}
+
+void TApplication::Initialize() {
+  if (qt_) {
+    return;
+  }
+  // Qt is given the program's name alone: the program takes no command-line arguments.
+  static int argc = 1;
+  static char name[] = "trevan";
+  static char* argv[] = {name, nullptr};
+
+  std::vector<std::string> held;
+  gHeldMessages = &held;
+  const QtMessageHandler previous = qInstallMessageHandler(HoldStartupMessages);
+  qt_ = std::make_unique<QApplication>(argc, argv);
+  qInstallMessageHandler(previous);
+  gHeldMessages = nullptr;
+  for (const std::string& message : held) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+  }
+
+  QCoreApplication::setApplicationName(kProgramName);
+  // The main form closing ends the program, whatever other windows are open.
+  qt_->setQuitOnLastWindowClosed(false);
+
+  const auto icon = FindProgramResource("MAINICON");
+  if (!icon.empty()) {
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(
+        QImage::fromData(icon.data(), static_cast<int>(icon.size()), "PNG"))));
+  }
+
+  screen_ = std::make_unique<TScreen>();
+  Screen = screen_.get();
+}
+
+void TApplication::SetTitle(AnsiString title) {
+  title_ = std::move(title);
+  if (mainForm_ != nullptr && mainForm_->Visible()) {
+    mainForm_->Handle()->setWindowTitle(QString::fromStdString(AnsiToUtf8(title_)));
+  }
+}
+
+void TApplication::AddForm(TForm* form) {
+  if (mainForm_ == nullptr) {
+    mainForm_ = form;
+  }
+  try {
+    form->Load();
+  } catch (const FormDescriptionError& error) {
+    // The descriptions are compiled in: this is a broken build, not something a user can fix.
+    std::fprintf(stderr, "%s: %s\n", kProgramName, error.what());
+    std::exit(1);
+  }
+}
+
+void TApplication::Run() {
+  if (mainForm_ == nullptr || !qt_) {
+    return;
+  }
+  mainForm_->Show();
+  QApplication::exec();
+}
+
+void TApplication::Terminate() { QCoreApplication::quit(); }
+
+} // namespace platform

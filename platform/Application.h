@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Form.h"
+
+#include <memory>
+
+class QApplication;
+
+namespace platform {
+
+class TScreen;
+
+// The application object: it connects to the window system, owns the forms, names the program
+// to the window system and runs the message loop until the main form closes. There is one, made
+// by main(); Application points to it.
+class TApplication : public TComponent {
+public:
+  TApplication();
+  ~TApplication() override;
+
+  // Connects to the window system. Without a reachable display this prints one line on stderr
+  // and ends the process with status 1, since there is nothing the program could show.
+  void Initialize();
+
+  const AnsiString& Title() const { return title_; }
+  void SetTitle(AnsiString title);
+
+  // Creates a form, points `reference` at it, and reads its description (ending with its
+  // OnCreate). The first form created becomes the main form.
+  template <class Form>
+  void CreateForm(Form*& reference) {
+    auto form = std::make_unique<Form>(this);
+    reference = form.get();
+    AddForm(Adopt(std::move(form)));
+  }
+
+  TForm* MainForm() const { return mainForm_; }
+
+  // Shows the main form and dispatches events until it closes.
+  void Run();
+  // Ends the message loop, and any modal loop running inside it.
+  void Terminate();
+
+private:
+  void AddForm(TForm* form);
+
+  std::unique_ptr<QApplication> qt_;
+  std::unique_ptr<TScreen> screen_;
+  AnsiString title_;
+  TForm* mainForm_ = nullptr;
+};
+
+extern TApplication* Application;
+
+} // namespace platform

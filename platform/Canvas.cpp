@@ -1,0 +1,51 @@
+#include "platform/Canvas.h"
+
+#include <QAbstractEventDispatcher>
+#include <QRegion>
+#include <QWidget>
+
+namespace platform {
+
+TCanvas::TCanvas(QWidget* window) : window_(window) {
+  if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, window_, [this] { Flush(); });
+  }
+}
+
+void TCanvas::Resize(int width, int height, TColor background) {
+  if (width == surface_.Width() && height == surface_.Height()) {
+    return;
+  }
+  const int oldWidth = surface_.Width();
+  const int oldHeight = surface_.Height();
+  surface_.Resize(width, height);
+  if (background != clBlack) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = (y < oldHeight ? oldWidth : 0); x < width; ++x) {
+        surface_.SetPixel(x, y, background);
+      }
+    }
+  }
+  image_ = QImage(reinterpret_cast<uchar*>(surface_.Bits()), surface_.Width(), surface_.Height(),
+                  static_cast<qsizetype>(surface_.Width()) * 4, QImage::Format_RGB32);
+}
+
+void TCanvas::Flush() {
+  DirtyTiles& dirty = surface_.Dirty();
+  if (dirty.Empty()) {
+    return;
+  }
+  runs_.clear();
+  dirty.Drain([this](int x, int y, int w, int h) {
+    runs_.emplace_back(x, y, w, h);
+    pixelsPushed_ += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+  });
+  // Row runs of tiles are already in the banded y-x order a region is kept in, so the region is
+  // built in one pass instead of by thousands of unions.
+  QRegion region;
+  region.setRects(runs_.data(), static_cast<int>(runs_.size()));
+  window_->update(region);
+  ++updateRequests_;
+}
+
+} // namespace platform

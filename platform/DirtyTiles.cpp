@@ -1,0 +1,36 @@
+#include "platform/DirtyTiles.h"
+
+#include <algorithm>
+
+namespace platform {
+
+void DirtyTiles::Resize(int width, int height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  tileCols_ = static_cast<unsigned>((width_ + kTileSize - 1) >> kTileShift);
+  tileRows_ = static_cast<unsigned>((height_ + kTileSize - 1) >> kTileShift);
+  wordsPerRow_ = (tileCols_ + 63U) / 64U;
+  words_.assign(static_cast<std::size_t>(wordsPerRow_) * tileRows_, 0);
+  any_ = false;
+}
+
+void DirtyTiles::MarkRect(int x1, int y1, int x2, int y2) {
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, width_);
+  y2 = std::min(y2, height_);
+  if (x1 >= x2 || y1 >= y2) {
+    return;
+  }
+  const int lastX = (x2 - 1) >> kTileShift;
+  const int lastY = (y2 - 1) >> kTileShift;
+  for (int ty = y1 >> kTileShift; ty <= lastY; ++ty) {
+    for (int tx = x1 >> kTileShift; tx <= lastX; ++tx) {
+      Mark(tx << kTileShift, ty << kTileShift);
+    }
+  }
+}
+
+void DirtyTiles::MarkAll() { MarkRect(0, 0, width_, height_); }
+
+} // namespace platform

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/Colors.h"
+#include "platform/Component.h"
+#include "platform/FormBindings.h"
+
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace platform {
+
+class TCanvas;
+class FormWindow;
+struct FormObject;
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+// Mouse cursors: crNone shows nothing while the pointer is over the form.
+using TCursor = int;
+inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crNone = -1;
+
+// A top-level window. Its settings and components come from the description resource named at
+// construction, read when the application creates the form; OnCreate runs at the end of that,
+// before the form is first shown.
+class TForm : public TComponent {
+public:
+  TForm(TComponent* owner, std::string descriptionResource);
+  ~TForm() override;
+
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
+  void SetLeft(int left);
+  void SetTop(int top);
+  void SetWidth(int width);
+  void SetHeight(int height);
+
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle style);
+  TWindowState WindowState() const { return windowState_; }
+  void SetWindowState(TWindowState state);
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor cursor);
+  // The form's own text. The window system is shown the application title instead, which is
+  // what a task-bar lists for the program.
+  const AnsiString& Caption() const { return caption_; }
+  void SetCaption(AnsiString caption) { caption_ = std::move(caption); }
+
+  TCanvas& Canvas();
+
+  void Show();
+  void Close();
+  bool Visible() const;
+
+  TNotifyEvent OnCreate;
+  TKeyEvent OnKeyDown;
+
+  // The native window, for the layer itself and for tests.
+  QWidget* Handle() const;
+
+  // Reads the description and runs OnCreate; called once by the application.
+  void Load();
+
+protected:
+  virtual void Publish(FormBindings& bindings);
+
+private:
+  friend class FormWindow;
+  void Apply(const FormObject& description, const FormBindings& bindings);
+  void KeyDown(WORD key, TShiftState shift);
+
+  std::string descriptionResource_;
+  TFormBorderStyle borderStyle_ = bsSizeable;
+  TWindowState windowState_ = wsNormal;
+  TColor color_ = 0xF0F0F0;
+  TCursor cursor_ = crDefault;
+  AnsiString caption_;
+  std::unique_ptr<FormWindow> window_;
+  std::unique_ptr<TCanvas> canvas_;
+};
+
+} // namespace platform

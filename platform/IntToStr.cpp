@@ -1,0 +1,13 @@
+#include "platform/IntToStr.h"
+
+#include <charconv>
+
+namespace platform {
+
+AnsiString IntToStr(int value) {
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  return AnsiString(digits, result.ptr);
+}
+
+} // namespace platform

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/AnsiString.h"
+
+namespace platform {
+
+// Decimal digits, a leading '-' for negatives, no padding or separators.
+AnsiString IntToStr(int value);
+
+} // namespace platform

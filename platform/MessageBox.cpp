@@ -1,0 +1,63 @@
+#include "platform/MessageBox.h"
+
+#include "platform/Application.h"
+#include "platform/TextCodec.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace platform {
+namespace {
+
+// The box learns its final size only as it is shown, and its frame only once the window manager
+// has decorated it, so it is re-centred whenever either changes.
+class CentreOnScreen : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Resize || type == QEvent::Move) {
+      auto* box = static_cast<QWidget*>(watched);
+      const QScreen* screen = QGuiApplication::primaryScreen();
+      if (screen != nullptr) {
+        const QRect frame = box->frameGeometry();
+        const QRect area = screen->geometry();
+        const QPoint target(area.x() + (area.width() - frame.width()) / 2,
+                            area.y() + (area.height() - frame.height()) / 2);
+        if (frame.topLeft() != target) {
+          box->move(target);
+        }
+      }
+    }
+    return false;
+  }
+};
+
+QString BoxText(const AnsiString& text) {
+  QString result = QString::fromStdString(AnsiToUtf8(text));
+  result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return result;
+}
+
+} // namespace
+
+void ShowMessage(const AnsiString& text) {
+  QMessageBox box;
+  box.setWindowTitle(QString::fromStdString(AnsiToUtf8(Application != nullptr ? Application->Title() : AnsiString())));
+  box.setIcon(QMessageBox::NoIcon);
+  box.setTextFormat(Qt::PlainText);
+  box.setText(BoxText(text));
+  // A single button is also the box's escape button, so Escape dismisses it too.
+  box.setStandardButtons(QMessageBox::Ok);
+  box.setDefaultButton(QMessageBox::Ok);
+  CentreOnScreen centre;
+  box.installEventFilter(&centre);
+  box.exec();
+}
+
+} // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/Colors.h"
+#include "platform/DirtyTiles.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// The persistent picture behind a window: what is painted stays until it is painted over, and
+// every write is remembered in the dirty map so only changed areas are pushed to the screen.
+// Writes outside the surface are dropped.
+class PixelSurface {
+public:
+  // Keeps what overlaps the old size; the new area is black.
+  void Resize(int width, int height);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  void SetPixel(int x, int y, TColor color) {
+    if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
+        static_cast<unsigned>(y) < static_cast<unsigned>(height_)) {
+      pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
+          ToRgb32(color);
+      dirty_.Mark(x, y);
+    }
+  }
+
+  TColor Pixel(int x, int y) const;
+
+  // The ellipse inscribed in [x1, x2) x [y1, y2): a one-pixel outline in `pen` around a fill of
+  // `fill`. As in the Windows graphics interface the right and bottom edges lie just outside.
+  void Ellipse(int x1, int y1, int x2, int y2, TColor pen, TColor fill);
+
+  void Clear(TColor color);
+
+  std::uint32_t* Bits() { return pixels_.data(); }
+  const std::uint32_t* Bits() const { return pixels_.data(); }
+  DirtyTiles& Dirty() { return dirty_; }
+
+private:
+  void Span(int x, int y, int length, std::uint32_t rgb);
+
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint32_t> pixels_;
+  DirtyTiles dirty_;
+};
+
+} // namespace platform

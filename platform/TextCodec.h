@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/AnsiString.h"
+
+#include <string>
+
+namespace platform {
+
+// Windows-1251 bytes to UTF-8. Bytes the code page leaves undefined (0x98) become U+FFFD.
+std::string AnsiToUtf8(const AnsiString& text);
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Component.h"
+
+#include <memory>
+
+class QTimer;
+
+namespace platform {
+
+// A periodic timer whose ticks arrive through the message loop on the UI thread, also while a
+// modal box runs its own loop. Enabled from creation, as a freshly placed timer is.
+class TTimer : public TComponent {
+public:
+  explicit TTimer(TComponent* owner);
+  ~TTimer() override;
+
+  unsigned Interval() const { return interval_; } // milliseconds
+  void SetInterval(unsigned milliseconds);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+  TNotifyEvent OnTimer;
+
+private:
+  void Update();
+
+  unsigned interval_ = 1000;
+  bool enabled_ = true;
+  std::unique_ptr<QTimer> timer_;
+};
+
+} // namespace platform
