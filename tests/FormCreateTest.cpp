@@ -1,0 +1,101 @@
+#include "app/Unit1.h"
+#include "platform/Application.h"
+#include "platform/Canvas.h"
+#include "platform/Screen.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+// One application and one main form for the whole binary, as in the program.
+class FormCreate : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    app_ = new TApplication;
+    Application->Initialize();
+    Application->SetTitle("\xD2\xD0\xC5\xC2\xC0\xCD!");
+    // Leave traces of an earlier run in the table: creation must reset them.
+    Table.ParticleCount = 77;
+    Table.Particles[3].X = 55.0F;
+    Application->CreateForm(frm);
+  }
+  static void TearDownTestSuite() {
+    delete app_;
+    app_ = nullptr;
+  }
+  static TApplication* app_;
+};
+
+TApplication* FormCreate::app_ = nullptr;
+
+TEST_F(FormCreate, SizesTheWindowToTheScreenAndResetsTheTable) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(frm->Left(), 0);
+  EXPECT_EQ(frm->Top(), 0);
+  EXPECT_EQ(frm->Width(), screen.width());
+  EXPECT_EQ(frm->Height(), screen.height());
+  EXPECT_EQ(Table.ScreenWidth, screen.width());
+  EXPECT_EQ(Table.ScreenHeight, screen.height());
+  EXPECT_EQ(Table.ParticleCount, 0);
+  for (const particles::TParticle& p : Table.Particles) {
+    ASSERT_EQ(p.X, -1.0F);
+  }
+  EXPECT_EQ(frm->Canvas().Image().size(), screen.size()) << "the canvas covers the window";
+}
+
+TEST_F(FormCreate, HidesThePointerOverTheFormOnly) {
+  EXPECT_EQ(frm->Cursor(), crNone);
+  EXPECT_EQ(frm->Handle()->cursor().shape(), Qt::BlankCursor);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "not an application-wide override";
+}
+
+TEST_F(FormCreate, AppliesTheDescription) {
+  EXPECT_EQ(frm->Name(), "frm");
+  EXPECT_EQ(frm->Caption(), "frm");
+  EXPECT_EQ(frm->BorderStyle(), bsNone);
+  EXPECT_EQ(frm->WindowState(), wsMaximized);
+  EXPECT_EQ(frm->Color(), clBlack);
+  EXPECT_EQ(frm->Canvas().Pen.Color, clBlack);
+  EXPECT_EQ(Application->MainForm(), frm);
+  ASSERT_NE(frm->Timer1, nullptr);
+  EXPECT_EQ(frm->Timer1->Name(), "Timer1");
+  EXPECT_EQ(frm->Timer1->Interval(), 20U);
+  EXPECT_TRUE(frm->Timer1->Enabled());
+  EXPECT_TRUE(frm->Handle()->windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
+TEST_F(FormCreate, ShowsFullScreenUnderTheApplicationTitleAndTicksPaintTheCanvas) {
+  frm->Show();
+  EXPECT_TRUE(frm->Handle()->isFullScreen());
+  EXPECT_EQ(frm->Handle()->windowTitle().toStdString(), "ТРЕВАН!");
+  // Run ticks by hand until a particle has been painted, then check the push to the screen.
+  for (int tick = 0; tick < 5000 && Table.ParticleCount < 3; ++tick) {
+    frm->Timer1Timer(frm->Timer1);
+  }
+  ASSERT_GE(Table.ParticleCount, 3);
+  for (int tick = 0; tick < 3; ++tick) {
+    frm->Timer1Timer(frm->Timer1);
+  }
+  const std::uint64_t requests = frm->Canvas().UpdateRequests();
+  frm->Timer1Timer(frm->Timer1);
+  frm->Canvas().Flush();
+  EXPECT_EQ(frm->Canvas().UpdateRequests(), requests + 1) << "one update request per tick";
+  int lit = 0;
+  const QImage& image = frm->Canvas().Image();
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      lit += (image.pixel(x, y) & 0xFFFFFFU) != 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(lit, 0);
+  EXPECT_LE(lit, 2 * Table.ParticleCount + 10);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "platform/PixelSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+constexpr TColor kPen = 0x0000FF;
+constexpr TColor kFill = 0x00FF00;
+
+// The surface around a figure as text: '.' black, 'o' pen, '#' fill.
+std::string Picture(const PixelSurface& s, int x0, int y0, int w, int h) {
+  std::string out;
+  for (int y = y0; y < y0 + h; ++y) {
+    for (int x = x0; x < x0 + w; ++x) {
+      const TColor c = s.Pixel(x, y);
+      out += c == clBlack ? '.' : c == kPen ? 'o' : c == kFill ? '#' : '?';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+struct EllipseCase {
+  int size;
+  const char* picture; // the box with one pixel of margin all round
+};
+
+class EllipseShapes : public testing::TestWithParam<EllipseCase> {};
+
+TEST_P(EllipseShapes, OutlineInPenFillInsideNothingOutsideTheHalfOpenBox) {
+  const int n = GetParam().size;
+  PixelSurface s;
+  s.Resize(20, 20);
+  s.Ellipse(5, 6, 5 + n, 6 + n, kPen, kFill);
+  EXPECT_EQ(Picture(s, 4, 5, n + 2, n + 2), GetParam().picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EllipseShapes,
+                         testing::Values(EllipseCase{3, ".....\n"
+                                                        ".ooo.\n"
+                                                        ".o#o.\n"
+                                                        ".ooo.\n"
+                                                        ".....\n"},
+                                         EllipseCase{4, "......\n"
+                                                        "..oo..\n"
+                                                        ".o##o.\n"
+                                                        ".o##o.\n"
+                                                        "..oo..\n"
+                                                        "......\n"},
+                                         EllipseCase{5, ".......\n"
+                                                        "..ooo..\n"
+                                                        ".o###o.\n"
+                                                        ".o###o.\n"
+                                                        ".o###o.\n"
+                                                        "..ooo..\n"
+                                                        ".......\n"},
+                                         EllipseCase{6, "........\n"
+                                                        "..oooo..\n"
+                                                        ".o####o.\n"
+                                                        ".o####o.\n"
+                                                        ".o####o.\n"
+                                                        ".o####o.\n"
+                                                        "..oooo..\n"
+                                                        "........\n"},
+                                         EllipseCase{7, ".........\n"
+                                                        "...ooo...\n"
+                                                        "..o###o..\n"
+                                                        ".o#####o.\n"
+                                                        ".o#####o.\n"
+                                                        ".o#####o.\n"
+                                                        "..o###o..\n"
+                                                        "...ooo...\n"
+                                                        ".........\n"}));
+
+TEST(PixelSurface, ABlackEllipseErasesExactlyWhatTheSameBoxDrew) {
+  const std::string black = Picture(PixelSurface{}, 0, 0, 12, 12);
+  for (int n = 3; n <= 7; ++n) {
+    PixelSurface s;
+    s.Resize(12, 12);
+    s.Ellipse(2, 3, 2 + n, 3 + n, kPen, kFill);
+    s.Ellipse(2, 3, 2 + n, 3 + n, clBlack, clBlack);
+    EXPECT_EQ(Picture(s, 0, 0, 12, 12), black) << "size " << n;
+  }
+}
+
+TEST(PixelSurface, DropsPixelsAndClipsFiguresOutsideTheSurface) {
+  PixelSurface s;
+  s.Resize(4, 3);
+  s.Dirty().Drain([](int, int, int, int) {});
+  for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {4, 0}, {0, 3}, {-100000, 7}, {1 << 30, 1 << 30}}) {
+    s.SetPixel(x, y, kFill);
+  }
+  EXPECT_TRUE(s.Dirty().Empty()) << "nothing off the surface counts as changed";
+  s.Ellipse(-3, -3, 2, 2, kPen, kFill); // only its lower right quarter is on the surface
+  s.Ellipse(3, -2, 10, 5, kPen, kFill); // only its left edge is
+  EXPECT_EQ(Picture(s, 0, 0, 4, 3), "#o.o\n"
+                                    "o..o\n"
+                                    "...o\n");
+}
+
+TEST(PixelSurface, StoresPackedColoursAsRgb32AndKeepsThePictureOnResize) {
+  PixelSurface s;
+  s.Resize(2, 2);
+  s.SetPixel(1, 1, 0x00BB8811); // blue BB, green 88, red 11
+  EXPECT_EQ(s.Bits()[3], 0xFF1188BBU);
+  EXPECT_EQ(s.Pixel(1, 1), 0x00BB8811);
+  s.Resize(3, 3);
+  EXPECT_EQ(s.Pixel(1, 1), 0x00BB8811);
+  EXPECT_EQ(s.Pixel(2, 2), clBlack);
+  s.Resize(1, 1);
+  s.Resize(3, 3);
+  EXPECT_EQ(s.Pixel(1, 1), clBlack);
+}
+
+} // namespace

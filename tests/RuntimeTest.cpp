@@ -1,0 +1,123 @@
+#include "platform/IntToStr.h"
+#include "platform/Random.h"
+#include "platform/TextCodec.h"
+#include "platform/Trunc.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <deque>
+#include <limits>
+
+using namespace platform;
+
+namespace {
+
+struct TruncCase {
+  long double in;
+  int out;
+};
+
+class TruncTest : public testing::TestWithParam<TruncCase> {};
+
+TEST_P(TruncTest, RoundsTowardZeroAndSaturates) {
+  const TruncCase& c = GetParam();
+  EXPECT_EQ(Trunc(c.in), c.out) << static_cast<double>(c.in);
+  EXPECT_EQ(Trunc(static_cast<double>(c.in)), c.out) << static_cast<double>(c.in);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TruncTest,
+                         testing::Values(TruncCase{2.9L, 2}, TruncCase{-0.5L, 0}, TruncCase{-1.5L, -1},
+                                         TruncCase{0.0L, 0}, TruncCase{511.5L, 511}, TruncCase{99.9L, 99},
+                                         TruncCase{1e12L, INT_MAX}, TruncCase{-1e12L, INT_MIN},
+                                         TruncCase{std::numeric_limits<long double>::infinity(), INT_MAX},
+                                         TruncCase{std::numeric_limits<long double>::quiet_NaN(), 0}));
+
+TEST(IntToStr, DecimalWithoutPaddingOrSeparators) {
+  EXPECT_EQ(IntToStr(0), "0");
+  EXPECT_EQ(IntToStr(53), "53");
+  EXPECT_EQ(IntToStr(100), "100");
+  EXPECT_EQ(IntToStr(1234567), "1234567");
+  EXPECT_EQ(IntToStr(-42), "-42");
+  EXPECT_EQ(IntToStr(INT_MIN), "-2147483648");
+}
+
+TEST(Random, StaysWithinItsBoundAndGivesZeroForEmptyRanges) {
+  RandSeed(7);
+  for (int bound : {1, 2, 7, 45, 180, 1000, 16777215, INT_MAX}) {
+    for (int i = 0; i < 2000; ++i) {
+      const int value = Random(bound);
+      ASSERT_GE(value, 0);
+      ASSERT_LT(value, bound);
+    }
+  }
+  EXPECT_EQ(Random(0), 0);
+  EXPECT_EQ(Random(-5), 0);
+}
+
+TEST(Random, IsReproducibleForASeedAndDiffersAcrossSeeds) {
+  auto run = [](std::uint64_t seed) {
+    RandSeed(seed);
+    std::array<int, 16> values{};
+    for (int& v : values) {
+      v = Random(1 << 30);
+    }
+    return values;
+  };
+  EXPECT_EQ(run(1), run(1));
+  EXPECT_NE(run(1), run(2));
+}
+
+TEST(Random, IsUniformOverSmallRanges) {
+  RandSeed(2004);
+  constexpr int kBins = 45;
+  constexpr int kDraws = 450000;
+  std::array<int, kBins> counts{};
+  for (int i = 0; i < kDraws; ++i) {
+    ++counts[static_cast<std::size_t>(Random(kBins))];
+  }
+  double chi2 = 0;
+  const double expected = static_cast<double>(kDraws) / kBins;
+  for (int c : counts) {
+    chi2 += (c - expected) * (c - expected) / expected;
+  }
+  // 44 degrees of freedom: the 99.9th percentile is about 78.7.
+  EXPECT_LT(chi2, 78.7);
+}
+
+TEST(BoundedDraw, RejectsTheWordsThatWouldBiasTheResult) {
+  // With a bound of 3 * 2^30, a plain modulo of 32-bit words would give the lowest quarter of
+  // results twice as often. Words whose low product falls under 2^32 mod bound are redrawn.
+  constexpr int kBound = 3 << 29; // 1610612736; 2^32 mod bound = 1073741824
+  std::deque<std::uint32_t> words{0, 0x80000001U};
+  int asked = 0;
+  const int value = BoundedDraw(
+      [&] {
+        ++asked;
+        const std::uint32_t w = words.front();
+        words.pop_front();
+        return w;
+      },
+      kBound);
+  EXPECT_EQ(asked, 2) << "the first word lies in the rejected zone";
+  EXPECT_EQ(value, kBound / 2);
+}
+
+TEST(BoundedDraw, MapsTheWholeWordRangeOntoTheBound) {
+  auto once = [](std::uint32_t word, int bound) { return BoundedDraw([word] { return word; }, bound); };
+  EXPECT_EQ(once(0xFFFFFFFFU, 45), 44);
+  EXPECT_EQ(once(0x80000001U, 180), 90);
+  EXPECT_EQ(once(0xFFFFFFFFU, 1), 0);
+}
+
+TEST(TextCodec, DecodesWindows1251) {
+  EXPECT_EQ(AnsiToUtf8("\xD2\xD0\xC5\xC2\xC0\xCD!"), "ТРЕВАН!");
+  EXPECT_EQ(AnsiToUtf8("a\rb 100%"), "a\rb 100%");
+  EXPECT_EQ(AnsiToUtf8("\xB8\xA8"), "ёЁ");
+  EXPECT_EQ(AnsiToUtf8("x\x98y"), "x\xEF\xBF\xBDy") << "the one undefined byte becomes U+FFFD";
+  EXPECT_EQ(AnsiToUtf8(""), "");
+}
+
+} // namespace
