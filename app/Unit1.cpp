@@ -1,11 +1,14 @@
 #include "app/Unit1.h"
 
 #include "app/FormCanvas.h"
+#include "app/ProgressMessages.h"
 #include "app/RuntimeRandom.h"
 #include "particles/AnimationTick.h"
 #include "platform/Canvas.h"
+#include "platform/MessageBox.h"
 #include "platform/Random.h"
 #include "platform/Screen.h"
+#include "platform/VirtualKeys.h"
 
 using namespace platform;
 
@@ -34,7 +37,20 @@ void Tfrm::FormCreate(TObject*) {
   particles::ParkAllSlots(Table);
 }
 
-void Tfrm::FormKeyDown(TObject*, WORD&, TShiftState) {}
+// Three independent tests, so each key is judged on its own; modifiers make no difference.
+// The percentage is taken now: it stays as it was while the box is open, though the animation
+// goes on behind it.
+void Tfrm::FormKeyDown(TObject*, WORD& Key, TShiftState) {
+  if (Key == VK_ESCAPE) {
+    Close();
+  }
+  if (Key == VK_RETURN) {
+    ShowMessage(CreditMessage(Table.ParticleCount));
+  }
+  if (Key == VK_LEFT) {
+    ShowMessage(DedicationMessage(Table.ParticleCount));
+  }
+}
 
 void Tfrm::Timer1Timer(TObject*) {
   FormCanvas canvas(Canvas());

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/AnsiString.h"
+
+// How far the spray has grown: the share of the particle slots in use, 0 to 100, rounded down.
+int ProgressPercent(int particleCount);
+
+// The texts of the Enter and Left-arrow boxes, in Windows-1251, with the progress appended.
+platform::AnsiString CreditMessage(int particleCount);
+platform::AnsiString DedicationMessage(int particleCount);

@@ -1,0 +1,190 @@
+#include "app/ProgressMessages.h"
+#include "app/Unit1.h"
+#include "platform/Application.h"
+#include "platform/TextCodec.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+struct PercentCase {
+  int count;
+  int percent;
+};
+
+class Progress : public testing::TestWithParam<PercentCase> {};
+
+TEST_P(Progress, IsTheShareOfSlotsInUseRoundedDown) {
+  EXPECT_EQ(ProgressPercent(GetParam().count), GetParam().percent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Progress,
+                         testing::Values(PercentCase{0, 0}, PercentCase{9, 0}, PercentCase{10, 1}, PercentCase{537, 53},
+                                         PercentCase{999, 99}, PercentCase{1000, 100}));
+
+TEST(ProgressMessages, AreTheExactWindows1251Texts) {
+  EXPECT_EQ(AnsiToUtf8(CreditMessage(537)), "Крондин Л.  2004г.  ДРМ-47\rвыполнено 53%");
+  EXPECT_EQ(AnsiToUtf8(CreditMessage(0)), "Крондин Л.  2004г.  ДРМ-47\rвыполнено 0%");
+  EXPECT_EQ(AnsiToUtf8(DedicationMessage(1000)), "Для Ирмены Горваловны Тешуловой\rВЫПОЛНЕНО 100% !!!");
+  EXPECT_EQ(CreditMessage(537).find('\n'), std::string::npos) << "the line break is a carriage return alone";
+}
+
+// The program's form under the offscreen platform, with real key events sent to its window.
+// A box opened by a key runs its own loop, so each test looks at it from a timer inside that
+// loop and then dismisses it the way a person would.
+class Keyboard : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    app_ = new TApplication;
+    Application->Initialize();
+    Application->SetTitle("\xD2\xD0\xC5\xC2\xC0\xCD!");
+    Application->CreateForm(frm);
+    frm->Show();
+    // Count the animation's ticks without changing what they do.
+    platform::TNotifyEvent tick = frm->Timer1->OnTimer;
+    frm->Timer1->OnTimer = [tick](TObject* sender) {
+      ++ticks_;
+      tick(sender);
+    };
+  }
+  static void TearDownTestSuite() {
+    delete app_;
+    app_ = nullptr;
+  }
+
+  struct SeenBox {
+    bool open = false;
+    QString title;
+    QString text;
+    int buttons = 0;
+    QString buttonText;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QPoint offCentre;
+    int ticksWhileOpen = 0;
+    int countWhenOpened = 0;
+  };
+
+  // Presses `key` on the form; once the box it opens has been up for `openMs`, records what it
+  // shows, then presses `dismiss` on it. Returns what was seen.
+  SeenBox Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::Key dismiss = Qt::Key_Escape,
+                int openMs = 200) {
+    SeenBox seen;
+    int ticksAtOpen = 0;
+    QTimer::singleShot(30, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) {
+        return;
+      }
+      seen.open = true;
+      seen.countWhenOpened = Table.ParticleCount;
+      ticksAtOpen = ticks_;
+      QTimer::singleShot(openMs, [&, box] {
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.buttons = static_cast<int>(box->buttons().size());
+        seen.buttonText = box->buttons().isEmpty() ? QString() : box->buttons().front()->text();
+        seen.icon = box->icon();
+        const QRect frame = box->frameGeometry();
+        seen.offCentre = frame.center() - QGuiApplication::primaryScreen()->geometry().center();
+        seen.ticksWhileOpen = ticks_ - ticksAtOpen;
+        QTest::keyClick(box, dismiss);
+      });
+    });
+    QTest::keyClick(frm->Handle(), key, mods);
+    return seen;
+  }
+
+  static TApplication* app_;
+  static int ticks_;
+};
+
+TApplication* Keyboard::app_ = nullptr;
+int Keyboard::ticks_ = 0;
+
+TEST_F(Keyboard, EnterShowsTheCreditBoxWhileTheAnimationGoesOnAndEscapeDismissesIt) {
+  Table.ParticleCount = 537;
+  const SeenBox seen = Press(Qt::Key_Return);
+  ASSERT_TRUE(seen.open) << "no modal box";
+  EXPECT_EQ(seen.title.toStdString(), "ТРЕВАН!");
+  EXPECT_EQ(seen.text.toStdString(), "Крондин Л.  2004г.  ДРМ-47\nвыполнено 53%");
+  EXPECT_EQ(seen.buttons, 1);
+  EXPECT_EQ(QString(seen.buttonText).remove(QLatin1Char('&')).toStdString(), "OK");
+  EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+  EXPECT_LE(std::abs(seen.offCentre.x()), 1);
+  EXPECT_LE(std::abs(seen.offCentre.y()), 1);
+  EXPECT_GE(seen.ticksWhileOpen, 3) << "ticks keep reaching the form behind the box";
+  EXPECT_TRUE(frm->Visible()) << "dismissing the box leaves the form open";
+}
+
+TEST_F(Keyboard, ShiftEnterAndKeypadEnterActAsEnter) {
+  Table.ParticleCount = 10;
+  for (auto [key, mods] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                           std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+    const SeenBox seen = Press(key, mods, Qt::Key_Return, 30);
+    ASSERT_TRUE(seen.open);
+    EXPECT_EQ(seen.text.toStdString(), "Крондин Л.  2004г.  ДРМ-47\nвыполнено 1%");
+  }
+  EXPECT_TRUE(frm->Visible());
+}
+
+TEST_F(Keyboard, LeftArrowShowsTheDedicationBox) {
+  Table.ParticleCount = 999;
+  const SeenBox seen = Press(Qt::Key_Left, Qt::ControlModifier, Qt::Key_Return, 30);
+  ASSERT_TRUE(seen.open);
+  EXPECT_EQ(seen.title.toStdString(), "ТРЕВАН!");
+  EXPECT_EQ(seen.text.toStdString(), "Для Ирмены Горваловны Тешуловой\nВЫПОЛНЕНО 99% !!!");
+}
+
+TEST_F(Keyboard, ThePercentageIsTakenWhenTheKeyIsPressed) {
+  Table.ParticleCount = 200;
+  SeenBox seen;
+  QTimer::singleShot(30, [&] {
+    Table.ParticleCount = 990; // slots activated behind the box
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    QTimer::singleShot(30, [&, box] {
+      seen.text = box->text();
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+  });
+  QTest::keyClick(frm->Handle(), Qt::Key_Return);
+  EXPECT_TRUE(seen.text.endsWith(QStringLiteral("выполнено 20%"))) << seen.text.toStdString();
+}
+
+TEST_F(Keyboard, OtherKeysDoNothing) {
+  for (Qt::Key key : {Qt::Key_Space, Qt::Key_A, Qt::Key_Right, Qt::Key_F1, Qt::Key_Shift, Qt::Key_Up}) {
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+      if (QApplication::activeModalWidget() != nullptr) {
+        opened = true;
+        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+      }
+    });
+    QTest::keyClick(frm->Handle(), key);
+    QTest::qWait(5);
+    EXPECT_FALSE(opened) << "key " << key;
+    EXPECT_TRUE(frm->Visible()) << "key " << key;
+  }
+}
+
+// Last, since it ends the form.
+TEST_F(Keyboard, ZEscapeClosesTheMainForm) {
+  ASSERT_TRUE(frm->Visible());
+  QTest::keyClick(frm->Handle(), Qt::Key_Escape);
+  EXPECT_FALSE(frm->Visible());
+}
+
+} // namespace
