@@ -20,7 +20,8 @@ public:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
-    if (type == QEvent::Show || type == QEvent::Resize || type == QEvent::Move) {
+    // The window manager's frame is known once it has mapped the box and handed it the focus.
+    if (type == QEvent::Show || type == QEvent::Resize || type == QEvent::Move || type == QEvent::WindowActivate) {
       auto* box = static_cast<QWidget*>(watched);
       const QScreen* screen = QGuiApplication::primaryScreen();
       if (screen != nullptr) {
