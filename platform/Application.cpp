@@ -95,7 +95,11 @@ void TApplication::Initialize() {
     std::fprintf(stderr, "%s\n", message.c_str());
   }
 
+  // The name becomes the class of WM_CLASS on X11; the desktop file name becomes the Wayland app
+  // id. Both must be that of trevan.desktop for a task-bar to group the window under its entry
+  // and show its icon, even when the executable runs under another file name.
   QCoreApplication::setApplicationName(kProgramName);
+  QGuiApplication::setDesktopFileName(kProgramName);
   // The main form closing ends the program, whatever other windows are open.
   qt_->setQuitOnLastWindowClosed(false);
 
