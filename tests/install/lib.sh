@@ -1,0 +1,52 @@
+# Sourced by the install, package and window-system tests. CMake hands every test the build's
+# layout in TREVAN_* variables (see CMakeLists.txt here), so the scripts know no path of their own.
+set -euo pipefail
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+ok() { echo "ok: $*"; }
+
+# The files an install puts under its prefix, relative to it, with their modes.
+expected_files() {
+  printf '%s %s\n' \
+    755 "$TREVAN_BINDIR/trevan" \
+    644 "$TREVAN_DATADIR/applications/trevan.desktop" \
+    644 "$TREVAN_DATADIR/icons/hicolor/48x48/apps/trevan.png" \
+    644 "$TREVAN_DATADIR/metainfo/io.github.trevan.metainfo.xml" \
+    644 "$TREVAN_MANDIR/man6/trevan.6.gz" | sort -k2
+}
+
+# install_into DESTDIR [PREFIX]: a plain `cmake --install` of the build into DESTDIR, under
+# PREFIX or, without one, under the CMAKE_INSTALL_PREFIX the build was configured with.
+install_into() {
+  local destdir=$1 prefix=${2:-}
+  local args=(--install "$TREVAN_BUILD_DIR")
+  [ -n "$prefix" ] && args+=(--prefix "$prefix")
+  DESTDIR=$destdir "$CMAKE" "${args[@]}" >"$destdir.log" 2>&1 || {
+    cat "$destdir.log" >&2
+    fail "cmake --install into $destdir failed"
+  }
+}
+
+# True while PID runs. A child that has exited stays a zombie until waited for, and kill -0 still
+# finds a zombie, so the state letter in /proc is what tells.
+running() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat:0:1}" != Z ]
+}
+
+# wait_until SECONDS COMMAND...: polls COMMAND every 50 ms; false if it never succeeded in time.
+wait_until() {
+  local i tries=$(($1 * 20))
+  shift
+  for ((i = 0; i < tries; i++)); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}

@@ -1,0 +1,30 @@
+# The installed AppStream metainfo passes appstreamcli's validation on its own and together with
+# the rest of the installed tree (the desktop entry it launches, the icon), and describes this
+# version of the program.
+source "$(dirname "$0")/lib.sh"
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+install_into "$tmp/root" /usr
+id=io.github.trevan
+metainfo=$tmp/root/usr/$TREVAN_DATADIR/metainfo/$id.metainfo.xml
+
+report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
+ok "appstreamcli validate --no-net --pedantic accepts $id.metainfo.xml"
+
+report=$(appstreamcli validate-tree --no-net --pedantic "$tmp/root/usr" 2>&1) ||
+  fail "appstreamcli validate-tree: $report"
+ok "appstreamcli validate-tree finds the desktop entry and icon the metainfo refers to"
+
+# text NAME: the text of the first <NAME> element that opens and closes on one line.
+text() { sed -n "s|.*<$1>\(.*\)</$1>.*|\1|p" "$metainfo" | head -n1; }
+[ "$(text id)" = "$id" ] || fail "the component id is '$(text id)', the file is named for $id"
+[ "$(text name)" = "ТРЕВАН!" ] || fail "the component name is '$(text name)'"
+launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+[ "$launchable" = trevan.desktop ] || fail "the launchable is '$launchable'"
+ok "the component $id is named ТРЕВАН! and launches trevan.desktop"
+
+newest=$(sed -n 's|.*<release version="\([^"]*\)".*|\1|p' "$metainfo" | head -n1)
+[ "$newest" = "$TREVAN_VERSION" ] ||
+  fail "the newest release in the metainfo is '$newest', the project is version $TREVAN_VERSION"
+ok "its newest release is the project's version $TREVAN_VERSION"

@@ -1,0 +1,60 @@
+# Under a Wayland compositor (weston's headless backend) the program starts, asks for a full-screen
+# toplevel with app id "trevan", the desktop entry's name, and stays up for 5 s. When the
+# compositor then goes away, by the SIGNAL given as the one argument (TERM: it shuts down, KILL:
+# it dies), the program ends within 2 s with a non-zero status of its own: no hang, no crash.
+source "$(dirname "$0")/lib.sh"
+
+signal=${1:?usage: wayland.sh TERM|KILL}
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+weston=
+program=
+cleanup() {
+  [ -z "$program" ] || kill -KILL "$program" 2>/dev/null || true
+  [ -z "$weston" ] || kill -KILL "$weston" 2>/dev/null || true
+  wait 2>/dev/null
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
+
+# kiosk-shell starts no helper clients of its own, so killing weston leaves nothing behind.
+socket=trevan-test
+printf '[core]\nidle-time=0\n' >"$runtime/weston.ini"
+XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --shell=kiosk-shell.so \
+  --socket="$socket" --config="$runtime/weston.ini" --width=1280 --height=720 >"$runtime/weston.log" 2>&1 &
+weston=$!
+wait_until 10 test -S "$runtime/$socket" || fail "weston did not start: $(tail -n5 "$runtime/weston.log")"
+ok "weston (headless, kiosk-shell) listens on $socket"
+
+# Run a copy under another file name: Qt would otherwise take the app id from the executable's
+# name, and the test would pass by luck. WAYLAND_DEBUG makes libwayland log every request the
+# program sends, the app id among them.
+cp "$TREVAN_PROGRAM" "$runtime/renamed-trevan"
+env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
+  WAYLAND_DEBUG=client "$runtime/renamed-trevan" 2>"$runtime/program.log" &
+program=$!
+
+sleep 5
+if ! running "$program"; then
+  wait "$program" && status=0 || status=$?
+  program=
+  fail "the program ended within 5 s (status $status): $(grep -v '^\[' "$runtime/program.log" | tail -n5)"
+fi
+ok "the program is still running after 5 s"
+
+log=$runtime/program.log
+grep -q 'xdg_toplevel@[0-9]*\.set_app_id("trevan")' "$log" || fail "the program set no app id \"trevan\""
+grep -q 'xdg_toplevel@[0-9]*\.set_title("ТРЕВАН!")' "$log" || fail "the program set no title ТРЕВАН!"
+grep -q 'xdg_toplevel@[0-9]*\.set_fullscreen(' "$log" || fail "the program did not ask to be full-screen"
+ok "its toplevel has app id \"trevan\", title ТРЕВАН! and asks to be full-screen"
+
+stopped() { ! running "$1"; }
+kill "-$signal" "$weston"
+wait_until 2 stopped "$program" || fail "the program was still running 2 s after the compositor got SIG$signal"
+wait "$program" && status=0 || status=$?
+program=
+((status != 0)) || fail "the program ended with status 0 after losing its compositor"
+((status < 128)) || fail "the program died of signal $((status - 128)) after losing its compositor"
+! grep -Eq 'core dumped|Aborted|Segmentation fault' "$log" || fail "the program crashed: $(tail -n3 "$log")"
+wait_until 5 stopped "$weston" || fail "weston itself did not stop on SIG$signal"
+ok "after the compositor got SIG$signal the program ended within 2 s, status $status: $(grep -v '^\[' "$log" | tail -n1)"

@@ -1,0 +1,39 @@
+# On X11 the main window's WM_CLASS is "trevan", "trevan": the desktop entry's file name and its
+# StartupWMClass, by which task-bars group the window under the entry. The window also hands the
+# window manager the 48 x 48 icon. Runs the program on a private Xvfb.
+source "$(dirname "$0")/lib.sh"
+
+tmp=$(mktemp -d)
+xvfb=
+program=
+cleanup() {
+  [ -z "$program" ] || kill -KILL "$program" 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb=$!
+wait_until 10 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+export DISPLAY=":$(head -n1 "$tmp/display")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR=$tmp
+
+"$TREVAN_PROGRAM" 2>"$tmp/program.log" &
+program=$!
+find_window() { window=$(xdotool search --onlyvisible --name '^ТРЕВАН!$' 2>/dev/null | head -n1) && [ -n "$window" ]; }
+wait_until 10 find_window || fail "no visible window titled ТРЕВАН! appeared: $(cat "$tmp/program.log")"
+
+class=$(xprop -id "$window" WM_CLASS)
+[ "$class" = 'WM_CLASS(STRING) = "trevan", "trevan"' ] || fail "the window's $class"
+ok "the window's WM_CLASS is \"trevan\", \"trevan\""
+
+entry=$TREVAN_SOURCE_DIR/resources/desktop/trevan.desktop
+[ "$(sed -n 's/^StartupWMClass=//p' "$entry")" = trevan ] || fail "trevan.desktop names another StartupWMClass"
+ok "which is trevan.desktop's file name and StartupWMClass"
+
+icon=$(xprop -id "$window" _NET_WM_ICON | head -n2)
+[[ $icon == *"Icon (48 x 48):"* ]] || fail "the window offers no 48 x 48 icon: $icon"
+ok "the window offers its 48 x 48 icon in _NET_WM_ICON"
