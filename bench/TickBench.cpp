@@ -1,0 +1,452 @@
+// Micro-benchmarks of the animation tick at the full table on a 1920 x 1080 canvas, of the push
+// of one tick's changes to the screen, and of a straightforward port of both, run side by side
+// so that the ratios come from the same run on the same machine.
+//
+//   trevan_tick_bench [--summary=FILE] [Google Benchmark flags]
+//
+// --summary writes a Markdown table of the medians and the ratios to FILE.
+
+#include "app/FormCanvas.h"
+#include "app/RuntimeRandom.h"
+#include "bench/AllocationCounter.h"
+#include "bench/BaselineCanvas.h"
+#include "bench/PictureWindow.h"
+#include "particles/AnimationTick.h"
+#include "particles/ParticleTable.h"
+#include "platform/Canvas.h"
+#include "platform/DirtyTiles.h"
+#include "platform/Random.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kScreenWidth = 1920;  // px
+constexpr int kScreenHeight = 1080; // px
+// A slot lives some 600 to 750 ticks between launches, so after 5000 ticks at the full table
+// every slot has been relaunched several times: the mix of sizes, speeds and fades a long run
+// settles into.
+constexpr int kSettleTicks = 5000;
+constexpr std::uint64_t kSeed = 2004;
+// Consecutive ticks whose changed areas the push benchmarks replay in turn.
+constexpr int kSnapshots = 64;
+
+// The draws alone decide the table's state: what is painted never feeds back into it.
+class NoCanvas final : public particles::Canvas {
+public:
+  void SetPixel(int, int, particles::PackedColor) override {}
+  void SetFillColor(particles::PackedColor) override {}
+  void Ellipse(int, int, int, int) override {}
+};
+
+particles::ParticleTable SettledTable() {
+  particles::ParticleTable table;
+  table.ScreenWidth = kScreenWidth;
+  table.ScreenHeight = kScreenHeight;
+  particles::ParkAllSlots(table);
+  table.ParticleCount = particles::MaxParticles;
+  platform::RandSeed(kSeed);
+  NoCanvas canvas;
+  RuntimeRandom random;
+  for (int tick = 0; tick < kSettleTicks; ++tick) {
+    particles::AnimationTick(table, canvas, random);
+  }
+  return table;
+}
+
+// The program's way: the form's canvas over a persistent surface with a map of changed tiles.
+struct CanvasScene {
+  explicit CanvasScene(bool shown) {
+    canvas.Resize(kScreenWidth, kScreenHeight, platform::clBlack);
+    window.SetPicture(&canvas.Image());
+    window.resize(kScreenWidth, kScreenHeight);
+    if (shown) {
+      window.show();
+      Settle();
+    }
+  }
+  // Lets the window system catch up, so one benchmark's leftovers are not charged to the next.
+  void Settle() {
+    canvas.Flush();
+    QCoreApplication::processEvents();
+  }
+
+  bench::PictureWindow window;
+  platform::TCanvas canvas{&window};
+};
+
+// The straightforward port's way: a plain image, drawn on call by call.
+struct BaselineScene {
+  BaselineScene() {
+    picture.fill(Qt::black);
+    window.SetPicture(&picture);
+    window.resize(kScreenWidth, kScreenHeight);
+    window.show();
+    QCoreApplication::processEvents();
+  }
+
+  QImage picture{kScreenWidth, kScreenHeight, QImage::Format_RGB32};
+  bench::PictureWindow window;
+};
+
+struct World {
+  particles::ParticleTable settled = SettledTable();
+  CanvasScene shown{true};
+  CanvasScene hidden{false};
+  BaselineScene baseline;
+  // What consecutive ticks at the full table changed, as the dirty map holds it before a push.
+  std::vector<platform::DirtyTiles> changes;
+};
+
+World* gWorld = nullptr;
+
+void RecordChanges(World& world) {
+  particles::ParticleTable table = world.settled;
+  platform::RandSeed(kSeed + 1);
+  CanvasScene& scene = world.hidden;
+  scene.canvas.Flush();
+  FormCanvas canvas(scene.canvas);
+  RuntimeRandom random;
+  for (int tick = 0; tick < kSnapshots; ++tick) {
+    particles::AnimationTick(table, canvas, random);
+    world.changes.push_back(scene.canvas.Surface().Dirty());
+    scene.canvas.Flush();
+  }
+}
+
+// Figures every benchmark reports beside its time, averaged over its iterations.
+class PerIteration {
+public:
+  explicit PerIteration(const bench::PictureWindow& window, const platform::TCanvas* canvas = nullptr)
+      : window_(window), canvas_(canvas), allocations_(bench::ThreadHeapAllocations()),
+        paints_(window.Paints()), painted_(window.PixelsPainted()), pushed_(canvas != nullptr ? canvas->PixelsPushed() : 0) {}
+
+  void Report(benchmark::State& state) const {
+    using benchmark::Counter;
+    state.counters["allocs"] = Counter(static_cast<double>(bench::ThreadHeapAllocations() - allocations_), Counter::kAvgIterations);
+    state.counters["paints"] = Counter(static_cast<double>(window_.Paints() - paints_), Counter::kAvgIterations);
+    state.counters["px_painted"] = Counter(static_cast<double>(window_.PixelsPainted() - painted_), Counter::kAvgIterations);
+    if (canvas_ != nullptr) {
+      state.counters["px_pushed"] = Counter(static_cast<double>(canvas_->PixelsPushed() - pushed_), Counter::kAvgIterations);
+    }
+  }
+
+private:
+  const bench::PictureWindow& window_;
+  const platform::TCanvas* canvas_;
+  std::uint64_t allocations_;
+  std::uint64_t paints_;
+  std::uint64_t painted_;
+  std::uint64_t pushed_;
+};
+
+// --- The tick on its own -------------------------------------------------------------------
+
+void Tick(benchmark::State& state) {
+  CanvasScene& scene = gWorld->shown;
+  particles::ParticleTable table = gWorld->settled;
+  platform::RandSeed(kSeed + 1);
+  FormCanvas canvas(scene.canvas);
+  RuntimeRandom random;
+  const PerIteration figures(scene.window);
+  for (auto _ : state) {
+    particles::AnimationTick(table, canvas, random);
+  }
+  figures.Report(state);
+  state.SetItemsProcessed(state.iterations() * particles::MaxParticles);
+  scene.Settle();
+}
+
+void BaselineTick(benchmark::State& state) {
+  BaselineScene& scene = gWorld->baseline;
+  particles::ParticleTable table = gWorld->settled;
+  platform::RandSeed(kSeed + 1);
+  bench::BaselineCanvas canvas(scene.picture, scene.window);
+  RuntimeRandom random;
+  const PerIteration figures(scene.window);
+  for (auto _ : state) {
+    particles::AnimationTick(table, canvas, random);
+    canvas.MarkWholeWindow();
+  }
+  figures.Report(state);
+  state.SetItemsProcessed(state.iterations() * particles::MaxParticles);
+  QCoreApplication::processEvents();
+}
+
+// --- The tick followed by its push to the screen and the repaint it causes -----------------
+
+void TickAndPush(benchmark::State& state) {
+  CanvasScene& scene = gWorld->shown;
+  scene.Settle();
+  particles::ParticleTable table = gWorld->settled;
+  platform::RandSeed(kSeed + 1);
+  FormCanvas canvas(scene.canvas);
+  RuntimeRandom random;
+  const PerIteration figures(scene.window, &scene.canvas);
+  for (auto _ : state) {
+    particles::AnimationTick(table, canvas, random);
+    scene.canvas.Flush();
+    QCoreApplication::processEvents();
+  }
+  figures.Report(state);
+  state.SetItemsProcessed(state.iterations() * particles::MaxParticles);
+}
+
+void BaselineTickAndPush(benchmark::State& state) {
+  BaselineScene& scene = gWorld->baseline;
+  QCoreApplication::processEvents();
+  particles::ParticleTable table = gWorld->settled;
+  platform::RandSeed(kSeed + 1);
+  bench::BaselineCanvas canvas(scene.picture, scene.window);
+  RuntimeRandom random;
+  const PerIteration figures(scene.window);
+  for (auto _ : state) {
+    particles::AnimationTick(table, canvas, random);
+    canvas.MarkWholeWindow();
+    QCoreApplication::processEvents();
+  }
+  figures.Report(state);
+  state.SetItemsProcessed(state.iterations() * particles::MaxParticles);
+}
+
+// --- The push on its own, replaying recorded ticks' changes --------------------------------
+
+// Draining the dirty map and building the region, with the update request going nowhere: the
+// window is hidden, so Qt drops it at once.
+void PushDrainAndRegion(benchmark::State& state) {
+  CanvasScene& scene = gWorld->hidden;
+  scene.canvas.Flush();
+  platform::DirtyTiles& dirty = scene.canvas.Surface().Dirty();
+  const PerIteration figures(scene.window, &scene.canvas);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    dirty = gWorld->changes[next];
+    next = (next + 1) % gWorld->changes.size();
+    scene.canvas.Flush();
+  }
+  figures.Report(state);
+}
+
+// The same into a shown window, up to the repainted pixels leaving for the window system.
+void PushToScreen(benchmark::State& state) {
+  CanvasScene& scene = gWorld->shown;
+  scene.Settle();
+  platform::DirtyTiles& dirty = scene.canvas.Surface().Dirty();
+  const PerIteration figures(scene.window, &scene.canvas);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    dirty = gWorld->changes[next];
+    next = (next + 1) % gWorld->changes.size();
+    scene.canvas.Flush();
+    QCoreApplication::processEvents();
+  }
+  figures.Report(state);
+}
+
+void BaselinePushToScreen(benchmark::State& state) {
+  BaselineScene& scene = gWorld->baseline;
+  QCoreApplication::processEvents();
+  const PerIteration figures(scene.window);
+  for (auto _ : state) {
+    scene.window.update();
+    QCoreApplication::processEvents();
+  }
+  figures.Report(state);
+}
+
+// --- The summary -----------------------------------------------------------------------------
+
+struct Figures {
+  double cpuNs = 0.0;
+  std::map<std::string, double> counters;
+};
+
+// Passes everything on to the console and keeps each benchmark's median (or its only run).
+class SummaryReporter final : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (!median && !single) {
+        continue;
+      }
+      Figures& f = figures_[run.run_name.function_name];
+      f.cpuNs = run.GetAdjustedCPUTime() * ToNanoseconds(run.time_unit);
+      for (const auto& [name, counter] : run.counters) {
+        f.counters[name] = counter.value;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  const Figures* Find(const std::string& name) const {
+    const auto it = figures_.find(name);
+    return it == figures_.end() ? nullptr : &it->second;
+  }
+
+  std::string repetitions = "1";
+
+private:
+  static double ToNanoseconds(benchmark::TimeUnit unit) {
+    switch (unit) {
+    case benchmark::kSecond: return 1e9;
+    case benchmark::kMillisecond: return 1e6;
+    case benchmark::kMicrosecond: return 1e3;
+    case benchmark::kNanosecond: return 1.0;
+    }
+    return 1.0;
+  }
+
+  std::map<std::string, Figures> figures_;
+};
+
+std::string Fixed(double value, int decimals) {
+  std::array<char, 64> text{};
+  std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+  return text.data();
+}
+
+std::string Micros(double ns) { return Fixed(ns / 1000.0, ns < 100000.0 ? 2 : 1) + " µs"; }
+
+double Counter(const Figures& f, const std::string& name) {
+  const auto it = f.counters.find(name);
+  return it == f.counters.end() ? 0.0 : it->second;
+}
+
+void WriteSummary(const SummaryReporter& reporter, const std::string& path) {
+  struct Row {
+    const char* name;
+    const char* what;
+    bool perParticle;
+  };
+  static constexpr Row kRows[] = {
+      {"tick", "tick, real canvas", true},
+      {"tick/baseline", "tick, baseline", true},
+      {"tick+push", "tick + push + repaint, real canvas", true},
+      {"tick+push/baseline", "tick + push + repaint, baseline", true},
+      {"push/drain+region", "push only: drain dirty tiles, build region", false},
+      {"push/to-screen", "push only, through to the repaint", false},
+      {"push/to-screen/baseline", "push only, whole window, baseline", false},
+  };
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) {
+    std::fprintf(stderr, "trevan_tick_bench: cannot write %s\n", path.c_str());
+    return;
+  }
+  std::fprintf(out, "CPU time per iteration, median of %s repetitions run interleaved. "
+                    "One iteration is one tick at the full table (1000 particles) on 1920 × 1080, "
+                    "or one push of a recorded tick's changes.\n\n",
+               reporter.repetitions.c_str());
+  std::fprintf(out, "| benchmark | what it measures | time | per particle | heap allocations | pixels pushed | pixels repainted |\n");
+  std::fprintf(out, "| --- | --- | ---: | ---: | ---: | ---: | ---: |\n");
+  for (const Row& row : kRows) {
+    const Figures* f = reporter.Find(row.name);
+    if (f == nullptr) {
+      continue;
+    }
+    const bool pushes = f->counters.count("px_pushed") != 0;
+    const bool paints = Counter(*f, "paints") > 0.0;
+    std::fprintf(out, "| `%s` | %s | %s | %s | %s | %s | %s |\n", row.name, row.what, Micros(f->cpuNs).c_str(),
+                 row.perParticle ? (Fixed(f->cpuNs / particles::MaxParticles, 1) + " ns").c_str() : "",
+                 Fixed(Counter(*f, "allocs"), 1).c_str(), pushes ? Fixed(Counter(*f, "px_pushed"), 0).c_str() : "",
+                 paints ? Fixed(Counter(*f, "px_painted"), 0).c_str() : "");
+  }
+
+  struct Ratio {
+    const char* what;
+    const char* real;
+    const char* baseline;
+  };
+  static constexpr Ratio kRatios[] = {
+      {"tick", "tick", "tick/baseline"},
+      {"tick + push + repaint", "tick+push", "tick+push/baseline"},
+      {"push + repaint", "push/to-screen", "push/to-screen/baseline"},
+  };
+  std::fprintf(out, "\n| speed-up over the baseline, same run | ratio |\n| --- | ---: |\n");
+  for (const Ratio& ratio : kRatios) {
+    const Figures* real = reporter.Find(ratio.real);
+    const Figures* baseline = reporter.Find(ratio.baseline);
+    if (real != nullptr && baseline != nullptr && real->cpuNs > 0.0) {
+      std::fprintf(out, "| %s | %s× |\n", ratio.what, Fixed(baseline->cpuNs / real->cpuNs, 1).c_str());
+    }
+  }
+
+  const Figures* tick = reporter.Find("tick");
+  const Figures* baseline = reporter.Find("tick/baseline");
+  if (tick != nullptr && baseline != nullptr) {
+    const double speedUp = baseline->cpuNs / tick->cpuNs;
+    const double allocations = Counter(*tick, "allocs");
+    std::fprintf(out, "\n| target | goal | measured | |\n| --- | --- | ---: | --- |\n");
+    std::fprintf(out, "| tick at full table | ≤ 15 µs | %s | %s |\n", Micros(tick->cpuNs).c_str(),
+                 tick->cpuNs <= 15000.0 ? "met" : "**missed**");
+    std::fprintf(out, "| tick against the baseline | ≥ 10× faster | %s× | %s |\n", Fixed(speedUp, 1).c_str(),
+                 speedUp >= 10.0 ? "met" : "**missed**");
+    std::fprintf(out, "| heap allocations per tick | 0 | %s | %s |\n", Fixed(allocations, 3).c_str(),
+                 allocations == 0.0 ? "met" : "**missed**");
+  }
+  std::fclose(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::string summary;
+  SummaryReporter reporter;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.rfind("--summary=", 0) == 0) {
+      summary = arg.substr(std::string_view("--summary=").size());
+      continue;
+    }
+    if (arg.rfind("--benchmark_repetitions=", 0) == 0) {
+      reporter.repetitions = arg.substr(std::string_view("--benchmark_repetitions=").size());
+    }
+    args.push_back(argv[i]);
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+    return 2;
+  }
+
+  // No display is needed: the windows live on Qt's off-screen platform unless told otherwise.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  int qtArgc = 1;
+  QApplication application(qtArgc, argv);
+
+  auto world = std::make_unique<World>();
+  gWorld = world.get();
+  RecordChanges(*world);
+
+  using benchmark::RegisterBenchmark;
+  for (auto* b : {RegisterBenchmark("tick", Tick), RegisterBenchmark("tick/baseline", BaselineTick),
+                  RegisterBenchmark("tick+push", TickAndPush), RegisterBenchmark("tick+push/baseline", BaselineTickAndPush),
+                  RegisterBenchmark("push/drain+region", PushDrainAndRegion), RegisterBenchmark("push/to-screen", PushToScreen),
+                  RegisterBenchmark("push/to-screen/baseline", BaselinePushToScreen)}) {
+    b->Unit(benchmark::kNanosecond);
+  }
+
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!summary.empty()) {
+    WriteSummary(reporter, summary);
+  }
+  benchmark::Shutdown();
+  gWorld = nullptr;
+  return 0;
+}
