@@ -1,0 +1,314 @@
+// The whole program at the full table, on the real window system: the program's own form unit
+// and resources, started the way main.cpp starts them, except that the particle table is filled
+// and settled before the window shows. The run measures itself from inside and prints one
+// "name value" line per figure.
+//
+//   trevan_program_bench [--seconds=30] [--baseline] [--intervals=FILE]
+//
+// --baseline draws every tick the way a straightforward port would, on the same window, for a
+// yardstick from the same machine. --intervals writes each tick-to-tick interval in ms, a line each.
+
+#include "app/RuntimeRandom.h"
+#include "app/Unit1.h"
+#include "bench/AllocationCounter.h"
+#include "bench/BaselineCanvas.h"
+#include "particles/AnimationTick.h"
+#include "platform/Application.h"
+#include "platform/Canvas.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QObject>
+#include <QPaintEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// "ТРЕВАН!" in Windows-1251, as the program names itself.
+constexpr char kTitle[] = "\xD2\xD0\xC5\xC2\xC0\xCD!";
+// Ticks run at the full table before the window shows: enough for every slot to have been
+// relaunched several times, so the run starts in the mix of states a long run reaches.
+constexpr int kFillTicks = 5000;
+// From the first tick until measuring starts: the window is mapped and painted whole by then.
+constexpr std::chrono::milliseconds kSettle{2000};
+// Room for the ticks of the run at twice the nominal rate, reserved up front so that recording
+// never allocates while the program is being measured.
+constexpr int kTicksPerSecondRoom = 2 * 50;
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  double seconds = 30.0;
+  bool baseline = false;
+  std::string intervals;
+};
+
+bool Parse(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.rfind("--seconds=", 0) == 0) {
+      options.seconds = std::stod(std::string(arg.substr(10)));
+    } else if (arg == "--baseline") {
+      options.baseline = true;
+    } else if (arg.rfind("--intervals=", 0) == 0) {
+      options.intervals = arg.substr(12);
+    } else {
+      std::fprintf(stderr, "usage: trevan_program_bench [--seconds=N] [--baseline] [--intervals=FILE]\n");
+      return false;
+    }
+  }
+  return options.seconds > 0.0;
+}
+
+// What the window was asked to repaint, as the paint events arriving at it say.
+class PaintCounter final : public QObject {
+public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) {
+        pixels += static_cast<std::uint64_t>(rect.width()) * static_cast<std::uint64_t>(rect.height());
+      }
+    }
+    return false;
+  }
+
+  std::uint64_t paints = 0;
+  std::uint64_t pixels = 0;
+};
+
+struct Sample {
+  Clock::time_point wall;
+  double cpuSeconds = 0.0;
+  std::uint64_t pixelsPushed = 0;
+  std::uint64_t updateRequests = 0;
+  std::uint64_t paints = 0;
+  std::uint64_t pixelsPainted = 0;
+  std::uint64_t allocations = 0;
+};
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// VmHWM and VmRSS, in kB.
+long StatusKilobytes(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0 && line.size() > field.size() && line[field.size()] == ':') {
+      return std::stol(line.substr(field.size() + 1));
+    }
+  }
+  return -1;
+}
+
+class Measurement {
+public:
+  Measurement(const Options& options, const PaintCounter& painted)
+      : length_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds))),
+        painted_(painted) {
+    const auto room = static_cast<std::size_t>(std::ceil(options.seconds)) * kTicksPerSecondRoom + 100;
+    starts_.reserve(room);
+    durations_.reserve(room);
+  }
+
+  // Called as a tick begins; false once the run is over and the window is closing.
+  bool Begin(Clock::time_point now) {
+    if (phase_ == Phase::Waiting) {
+      first_ = now;
+      phase_ = Phase::Settling;
+    }
+    if (phase_ == Phase::Settling && now - first_ >= kSettle) {
+      from_ = Take(now);
+      phase_ = Phase::Measuring;
+    }
+    if (phase_ == Phase::Measuring) {
+      if (starts_.size() < starts_.capacity()) {
+        starts_.push_back(now);
+      }
+      if (now - from_.wall >= length_) {
+        to_ = Take(now);
+        phase_ = Phase::Done;
+        frm->Close();
+      }
+    }
+    return phase_ != Phase::Done;
+  }
+
+  void End(Clock::duration took, std::uint64_t allocations) {
+    if (phase_ != Phase::Measuring) {
+      return;
+    }
+    ++ticks_;
+    if (durations_.size() < durations_.capacity()) {
+      durations_.push_back(took);
+    }
+    tickAllocations_ += allocations;
+    maxTickAllocations_ = std::max(maxTickAllocations_, allocations);
+  }
+
+  bool Complete() const { return phase_ == Phase::Done; }
+  void Report(const std::string& intervalsPath) const;
+
+private:
+  enum class Phase { Waiting, Settling, Measuring, Done };
+
+  Sample Take(Clock::time_point now) const {
+    const platform::TCanvas& canvas = frm->Canvas();
+    return {now, ProcessCpuSeconds(), canvas.PixelsPushed(), canvas.UpdateRequests(),
+            painted_.paints, painted_.pixels, bench::ProcessHeapAllocations()};
+  }
+
+  Clock::duration length_;
+  const PaintCounter& painted_;
+  Phase phase_ = Phase::Waiting;
+  Clock::time_point first_;
+  Sample from_;
+  Sample to_;
+  std::vector<Clock::time_point> starts_;
+  std::vector<Clock::duration> durations_;
+  std::uint64_t ticks_ = 0;
+  std::uint64_t tickAllocations_ = 0;
+  std::uint64_t maxTickAllocations_ = 0;
+};
+
+// Nearest rank: the smallest value with at least `share` of the values at or below it.
+double Percentile(std::vector<double> values, double share) {
+  if (values.empty()) {
+    return 0.0;
+  }
+  std::sort(values.begin(), values.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(share * static_cast<double>(values.size())));
+  return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+
+void Print(const char* name, double value, int decimals) { std::printf("%s %.*f\n", name, decimals, value); }
+
+void Measurement::Report(const std::string& intervalsPath) const {
+  using Ms = std::chrono::duration<double, std::milli>;
+  using Us = std::chrono::duration<double, std::micro>;
+  std::vector<double> intervals;
+  for (std::size_t i = 1; i < starts_.size(); ++i) {
+    intervals.push_back(Ms(starts_[i] - starts_[i - 1]).count());
+  }
+  std::vector<double> durations;
+  for (const Clock::duration d : durations_) {
+    durations.push_back(Us(d).count());
+  }
+  const double seconds = std::chrono::duration<double>(to_.wall - from_.wall).count();
+  const double ticks = static_cast<double>(std::max<std::uint64_t>(ticks_, 1));
+  const auto perTick = [ticks](std::uint64_t to, std::uint64_t from) { return static_cast<double>(to - from) / ticks; };
+
+  Print("seconds", seconds, 2);
+  Print("ticks", static_cast<double>(ticks_), 0);
+  Print("cpu_percent", 100.0 * (to_.cpuSeconds - from_.cpuSeconds) / seconds, 2);
+  Print("peak_rss_mb", static_cast<double>(StatusKilobytes("VmHWM")) / 1024.0, 1);
+  Print("rss_mb", static_cast<double>(StatusKilobytes("VmRSS")) / 1024.0, 1);
+  Print("interval_median_ms", Percentile(intervals, 0.5), 2);
+  Print("interval_p99_ms", Percentile(intervals, 0.99), 2);
+  Print("interval_max_ms", intervals.empty() ? 0.0 : *std::max_element(intervals.begin(), intervals.end()), 2);
+  Print("handler_median_us", Percentile(durations, 0.5), 1);
+  Print("handler_p99_us", Percentile(durations, 0.99), 1);
+  Print("handler_max_us", durations.empty() ? 0.0 : *std::max_element(durations.begin(), durations.end()), 1);
+  Print("pixels_pushed_per_tick", perTick(to_.pixelsPushed, from_.pixelsPushed), 0);
+  Print("update_requests_per_tick", perTick(to_.updateRequests, from_.updateRequests), 2);
+  Print("paints_per_tick", perTick(to_.paints, from_.paints), 2);
+  Print("pixels_painted_per_tick", perTick(to_.pixelsPainted, from_.pixelsPainted), 0);
+  Print("handler_allocations_per_tick", static_cast<double>(tickAllocations_) / ticks, 3);
+  Print("handler_allocations_max", static_cast<double>(maxTickAllocations_), 0);
+  Print("process_allocations_per_tick", perTick(to_.allocations, from_.allocations), 1);
+
+  if (!intervalsPath.empty()) {
+    std::FILE* out = std::fopen(intervalsPath.c_str(), "w");
+    if (out == nullptr) {
+      std::fprintf(stderr, "trevan_program_bench: cannot write %s\n", intervalsPath.c_str());
+      return;
+    }
+    for (const double ms : intervals) {
+      std::fprintf(out, "%.3f\n", ms);
+    }
+    std::fclose(out);
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!Parse(argc, argv, options)) {
+    return 2;
+  }
+
+  platform::TApplication application;
+  platform::Application->Initialize();
+  platform::Application->SetTitle(kTitle);
+  platform::Application->CreateForm(frm);
+
+  // The table full and settled while the window is still hidden: the drawing lands on the
+  // canvas, which the first paint then shows whole.
+  Table.ParticleCount = particles::MaxParticles;
+  for (int tick = 0; tick < kFillTicks; ++tick) {
+    frm->Timer1Timer(frm->Timer1);
+  }
+  frm->Canvas().Flush();
+
+  platform::TNotifyEvent tick = frm->Timer1->OnTimer;
+  platform::TCanvas& canvas = frm->Canvas();
+  QImage picture(reinterpret_cast<uchar*>(canvas.Surface().Bits()), canvas.Surface().Width(), canvas.Surface().Height(),
+                 static_cast<qsizetype>(canvas.Surface().Width()) * 4, QImage::Format_RGB32);
+  if (options.baseline) {
+    // Straight onto the pixels the window shows, past the canvas and its map of changes.
+    tick = [&picture](platform::TObject*) {
+      bench::BaselineCanvas baseline(picture, *frm->Handle());
+      RuntimeRandom random;
+      particles::AnimationTick(Table, baseline, random);
+      baseline.MarkWholeWindow();
+    };
+  }
+
+  PaintCounter painted;
+  frm->Handle()->installEventFilter(&painted);
+  Measurement measurement(options, painted);
+  frm->Timer1->OnTimer = [&measurement, &tick](platform::TObject* sender) {
+    const Clock::time_point start = Clock::now();
+    if (!measurement.Begin(start)) {
+      return;
+    }
+    const std::uint64_t before = bench::ThreadHeapAllocations();
+    tick(sender);
+    const std::uint64_t allocations = bench::ThreadHeapAllocations() - before;
+    measurement.End(Clock::now() - start, allocations);
+  };
+
+  // Should the ticks never come, the run still ends, and says so.
+  const auto watchdog = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::duration<double>(options.seconds) + 3 * kSettle + std::chrono::seconds(30));
+  QTimer::singleShot(watchdog, [] { QCoreApplication::quit(); });
+
+  platform::Application->Run();
+  frm->Handle()->removeEventFilter(&painted);
+  if (!measurement.Complete()) {
+    std::fprintf(stderr, "trevan_program_bench: the run did not complete; too few ticks arrived\n");
+    return 1;
+  }
+  measurement.Report(options.intervals);
+  return 0;
+}
