@@ -29,5 +29,5 @@ set style fill solid 0.5 noborder
 set boxwidth width absolute
 plot program using (bin($1)):(1.0 / P_records) smooth frequency with boxes linecolor rgb "#1f77b4" \
        title sprintf("trevan (%d ticks)", P_records), \
-     baseline using (bin($1)):(1.0 / B_records) smooth frequency with steps linewidth 2 linecolor rgb "#ff7f0e" \
+     baseline using (bin($1)):(1.0 / B_records) smooth frequency with boxes fillstyle empty border linecolor rgb "#ff7f0e" linewidth 1.5 \
        title sprintf("straightforward port (%d ticks)", B_records)
