@@ -96,8 +96,7 @@ void PixelSurface::Resize(int width, int height) {
   if (width == width_ && height == height_) {
     return;
   }
-  std::vector<std::uint32_t> resized(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                                     ToRgb32(clBlack));
+  PixelBuffer resized(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), ToRgb32(clBlack));
   const int keepW = std::min(width, width_);
   const int keepH = std::min(height, height_);
   for (int y = 0; y < keepH; ++y) {

@@ -2,9 +2,9 @@
 
 #include "platform/Colors.h"
 #include "platform/DirtyTiles.h"
+#include "platform/PixelBuffer.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace platform {
 
@@ -45,7 +45,7 @@ private:
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint32_t> pixels_;
+  PixelBuffer pixels_;
   DirtyTiles dirty_;
 };
 

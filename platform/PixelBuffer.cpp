@@ -1,0 +1,38 @@
+#include "platform/PixelBuffer.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20; // bytes
+
+} // namespace
+
+PixelBuffer::PixelBuffer(std::size_t count, std::uint32_t value) : count_(count) {
+  if (count == 0) {
+    return;
+  }
+  const std::size_t bytes = count * sizeof(std::uint32_t);
+  const bool huge = bytes >= kHugePage;
+  const std::size_t alignment = huge ? kHugePage : alignof(std::max_align_t);
+  const std::size_t rounded = (bytes + alignment - 1) / alignment * alignment;
+  void* memory = std::aligned_alloc(alignment, rounded);
+  if (memory == nullptr) {
+    throw std::bad_alloc();
+  }
+  if (huge) {
+    // Only advice: without transparent huge pages the buffer simply stays on small pages.
+    madvise(memory, rounded, MADV_HUGEPAGE);
+  }
+  pixels_.reset(static_cast<std::uint32_t*>(memory));
+  std::fill(begin(), end(), value);
+}
+
+void PixelBuffer::Free::operator()(std::uint32_t* p) const { std::free(p); }
+
+} // namespace platform
