@@ -1,0 +1,714 @@
+// The program as a person meets it: started on a real X server with a window manager, driven by
+// real key events, seen through real screenshots.
+
+#include "e2e/ChildProcess.h"
+#include "e2e/SprayEnvelope.h"
+#include "e2e/XClient.h"
+#include "e2e/XSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <tuple>
+
+using namespace e2e;
+
+namespace {
+
+const std::string kTitle = "ТРЕВАН!";
+constexpr std::uint32_t kBlack = 0x000000;
+// No particle is ever white: launch colours stop one short of it and fading only lowers them.
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr auto kStartTimeout = 30s; // a loaded machine may take its time to start Qt
+constexpr auto kSprayDuration = 20s;
+
+struct ScreenSize {
+  int width;
+  int height;
+};
+
+std::string Name(const ScreenSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+void PrintTo(const ScreenSize& size, std::ostream* os) { *os << Name(size); }
+
+// Full HD, and an odd size on which the launch point falls between two pixels (X = 511.5).
+constexpr ScreenSize kScreens[] = {{1920, 1080}, {1023, 767}};
+
+template <class Condition>
+bool WaitUntil(Clock::duration timeout, Condition&& condition, Clock::duration step = 20ms) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (condition()) {
+      return true;
+    }
+    if (Clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(step);
+  }
+}
+
+std::string Hex(std::uint32_t rgb) {
+  std::ostringstream text;
+  text << "#" << std::hex << std::setfill('0') << std::setw(6) << rgb;
+  return text.str();
+}
+
+// What a screenshot holds compared with where the rules let the fountain paint.
+struct SprayReport {
+  long nonBlack = 0;
+  int highestRow = INT_MAX;
+  long outside = 0;
+  std::vector<std::string> examples; // the first few pixels out of place
+
+  bool Clean() const { return outside == 0; }
+  std::string Describe(long ticks) const {
+    std::string text = std::to_string(outside) + " of " + std::to_string(nonBlack) +
+                       " non-black pixels lie where the rules cannot paint by tick " + std::to_string(ticks) + ":";
+    for (const std::string& example : examples) {
+      text += "\n  " + example;
+    }
+    return text;
+  }
+};
+
+SprayReport CompareWithEnvelope(const Screenshot& shot, const std::vector<SprayEnvelope::Span>& rows,
+                                const Rect& ignore = {}) {
+  SprayReport report;
+  for (int y = 0; y < shot.height; ++y) {
+    const SprayEnvelope::Span span = rows[static_cast<std::size_t>(y)];
+    for (int x = 0; x < shot.width; ++x) {
+      const std::uint32_t rgb = shot.At(x, y);
+      if (rgb == kBlack || ignore.Contains(x, y)) {
+        continue;
+      }
+      ++report.nonBlack;
+      report.highestRow = std::min(report.highestRow, y);
+      if (!span.Contains(x) || rgb == kWhite) {
+        ++report.outside;
+        if (report.examples.size() < 8) {
+          report.examples.push_back("(" + std::to_string(x) + ", " + std::to_string(y) + ") " + Hex(rgb) +
+                                    (span.Empty() ? ", row out of reach"
+                                                  : ", row allows x " + std::to_string(span.left) + ".." +
+                                                        std::to_string(span.right)));
+        }
+      }
+    }
+  }
+  return report;
+}
+
+long NonBlack(const Screenshot& shot) {
+  return static_cast<long>(std::count_if(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p != kBlack; }));
+}
+
+// Whether two shots of the same screen differ anywhere outside `ignore`.
+bool DiffersOutside(const Screenshot& a, const Screenshot& b, const Rect& ignore) {
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (a.At(x, y) != b.At(x, y) && !ignore.Contains(x, y)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// A private desktop with the program on it; torn down in order, pass or fail.
+class Desktop {
+public:
+  explicit Desktop(ScreenSize size) : size_(size), envelope_(size.width, size.height) {
+    session_ = std::make_unique<XSession>(size.width, size.height);
+    x_ = std::make_unique<XClient>(session_->Display());
+  }
+
+  ~Desktop() {
+    if (testing::Test::HasFailure()) {
+      if (x_ && lastShot_.width == 0) {
+        lastShot_ = x_->Capture();
+      }
+      if (lastShot_.width != 0) {
+        const std::string path = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".ppm";
+        std::string safe = path;
+        std::replace(safe.begin(), safe.end(), '/', '-');
+        lastShot_.Save(safe);
+        std::cerr << "screenshot: " << std::filesystem::absolute(safe).string() << "\n";
+      }
+      if (program_) {
+        std::cerr << "--- program stderr:\n" << program_->Stderr();
+      }
+      std::cerr << session_->Logs();
+    }
+    program_.reset();
+    x_.reset();
+    session_.reset();
+  }
+
+  XClient& X() { return *x_; }
+  XSession& Session() { return *session_; }
+  Program& TheProgram() { return *program_; }
+  ChildProcess& Process() { return program_->Process(); }
+  WindowId MainWindow() const { return main_; }
+  const SprayEnvelope& Envelope() const { return envelope_; }
+  ScreenSize Size() const { return size_; }
+  Rect Screen() const { return {0, 0, size_.width, size_.height}; }
+
+  // Starts the program and waits for its window to be shown.
+  ::testing::AssertionResult Launch() {
+    program_ = std::make_unique<Program>(session_->ClientEnvironment(), session_->Dir().Path());
+    const long pid = Process().Pid();
+    if (!WaitUntil(kStartTimeout, [&] { return !x_->VisibleWindowsOf(pid).empty() || !Process().Running(); })) {
+      return ::testing::AssertionFailure() << "no window of the program appeared within " << kStartTimeout.count() << " s";
+    }
+    if (!Process().Running()) {
+      return ::testing::AssertionFailure() << "the program ended at start: " << Process().Status()->Describe() << "\n"
+                                           << program_->Stderr();
+    }
+    main_ = x_->VisibleWindowsOf(pid).front();
+    return ::testing::AssertionSuccess();
+  }
+
+  // Screenshot and the most ticks the program can have run by the time it was taken.
+  std::pair<Screenshot, long> Shot() {
+    Screenshot shot = x_->Capture();
+    const long ticks = program_->TicksSoFar();
+    lastShot_ = shot;
+    return {std::move(shot), ticks};
+  }
+
+  // The program's other visible window: the message box.
+  std::optional<WindowId> WaitForBox(Clock::duration timeout) {
+    std::optional<WindowId> box;
+    WaitUntil(timeout, [&] {
+      for (const WindowId window : x_->VisibleWindowsOf(Process().Pid())) {
+        if (window != main_) {
+          box = window;
+          return true;
+        }
+      }
+      return false;
+    });
+    return box;
+  }
+
+  bool BoxGone(Clock::duration timeout) {
+    return WaitUntil(timeout, [&] {
+      const auto windows = x_->VisibleWindowsOf(Process().Pid());
+      return windows.size() == 1 && windows.front() == main_;
+    });
+  }
+
+  // Keys go where the keyboard focus is, as for a person at the keyboard.
+  ::testing::AssertionResult TypeInto(WindowId window, const std::string& key) {
+    if (!WaitUntil(5s, [&] { return x_->HasFocus(window); })) {
+      return ::testing::AssertionFailure() << "the keyboard focus never came to window " << window << " (it is on "
+                                           << x_->FocusedWindow() << ")";
+    }
+    x_->TapKey(key);
+    return ::testing::AssertionSuccess();
+  }
+
+  // Drops this client's connection, before the server is taken away under the program.
+  void Disconnect() {
+    if (x_) {
+      lastShot_ = x_->Capture();
+    }
+    x_.reset();
+  }
+
+private:
+  ScreenSize size_;
+  SprayEnvelope envelope_;
+  std::unique_ptr<XSession> session_;
+  std::unique_ptr<XClient> x_;
+  std::unique_ptr<Program> program_;
+  WindowId main_ = 0;
+  Screenshot lastShot_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// At start.
+
+class AtStart : public testing::TestWithParam<ScreenSize> {};
+
+TEST_P(AtStart, OneBlackBorderlessWindowCoversTheScreenWithNoPointerAndIsNamedAndIconed) {
+  Desktop desktop(GetParam());
+  XClient& x = desktop.X();
+  const int width = GetParam().width;
+  const int height = GetParam().height;
+
+  // The cursor check must be able to see a pointer at all: over the bare desktop it shows one.
+  x.MovePointer(width / 2, height / 2);
+  ASSERT_TRUE(WaitUntil(5s, [&] { return x.CurrentCursor().ShowsAnything(); }))
+      << "no pointer image over the bare desktop: the cursor check would prove nothing";
+
+  ASSERT_TRUE(desktop.Launch());
+  const WindowId window = desktop.MainWindow();
+  const long pid = desktop.Process().Pid();
+
+  // The window manager frames and places the window in steps; what counts is where it settles.
+  const auto settled = [&] {
+    const auto geometry = x.Geometry(window);
+    const auto frame = x.FrameGeometry(window);
+    const auto state = x.AtomListProperty(window, "_NET_WM_STATE");
+    return x.VisibleWindowsOf(pid).size() == 1 && geometry == desktop.Screen() && frame == desktop.Screen() &&
+           std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN") != state.end();
+  };
+  WaitUntil(10s, settled);
+  EXPECT_EQ(x.VisibleWindowsOf(pid).size(), 1U) << "the program shows exactly one top-level window";
+  EXPECT_EQ(ToString(x.Geometry(window).value_or(Rect{})), ToString(desktop.Screen()))
+      << "the window covers the whole screen from (0, 0)";
+  EXPECT_EQ(ToString(x.FrameGeometry(window).value_or(Rect{})), ToString(desktop.Screen()))
+      << "the window manager adds no frame around it";
+  const FrameExtents extents = x.Extents(window);
+  EXPECT_EQ(extents.left + extents.right + extents.top + extents.bottom, 0) << "no decorations";
+  const auto state = x.AtomListProperty(window, "_NET_WM_STATE");
+  EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_FULLSCREEN"), state.end())
+      << "the window manager holds it full-screen";
+
+  // Black, apart from what the first ticks may have painted near the launch point. The window
+  // may be mapped a moment before its first paint, so the picture is given until then.
+  std::pair<Screenshot, long> shot;
+  SprayReport report;
+  WaitUntil(5s, [&] {
+    shot = desktop.Shot();
+    report = CompareWithEnvelope(shot.first, desktop.Envelope().At(shot.second));
+    return report.Clean() && report.nonBlack <= shot.second;
+  });
+  EXPECT_TRUE(report.Clean()) << report.Describe(shot.second);
+  EXPECT_LE(report.nonBlack, shot.second) << "at most one single-pixel particle per tick so far";
+
+  // The pointer shows nothing over the window, wherever it is.
+  for (const auto& [px, py] : {std::pair{width / 2, height / 2}, std::pair{3, 3}, std::pair{width - 4, height - 4}}) {
+    x.MovePointer(px, py);
+    EXPECT_TRUE(WaitUntil(3s, [&] { return !x.CurrentCursor().ShowsAnything(); }))
+        << "the pointer is visible over the window at (" << px << ", " << py << ")";
+  }
+
+  EXPECT_EQ(x.Utf8Property(window, "_NET_WM_NAME").value_or("<none>"), kTitle);
+
+  const std::vector<Icon> icons = x.Icons(window);
+  const auto icon48 = std::find_if(icons.begin(), icons.end(), [](const Icon& i) { return i.width == 48 && i.height == 48; });
+  ASSERT_NE(icon48, icons.end()) << "no 48 x 48 image among the " << icons.size() << " in _NET_WM_ICON";
+  EXPECT_TRUE(std::any_of(icon48->argb.begin(), icon48->argb.end(), [](std::uint32_t p) { return (p >> 24U) != 0U; }))
+      << "the 48 x 48 icon is fully transparent";
+
+  EXPECT_TRUE(desktop.Process().Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AtStart, testing::ValuesIn(kScreens),
+                         [](const auto& p) { return "At" + Name(p.param); });
+
+// ---------------------------------------------------------------------------------------------
+// The spray.
+
+class Spray : public testing::TestWithParam<ScreenSize> {};
+
+TEST_P(Spray, EveryPaintedPixelLiesWhereTheRulesCanPaintItAndNewParticlesStartAtTheLaunchPoint) {
+  Desktop desktop(GetParam());
+  ASSERT_TRUE(desktop.Launch());
+  XClient& x = desktop.X();
+  // Where a particle is during its first three or four moves: 2 or 3 px up per tick, less than
+  // 1 px sideways. The envelope cannot tell a launch point moved up the screen from an older
+  // particle, so new particles must also be seen to come out of this spot.
+  const int launchX = static_cast<int>(desktop.Envelope().LaunchX());
+  const int launchY = static_cast<int>(desktop.Envelope().LaunchY());
+  const Rect tip{launchX - 6, launchY - 9, 13, 10};
+
+  const auto end = desktop.Process().Started() + kSprayDuration;
+  auto nextShot = Clock::now();
+  long shots = 0;
+  long mostPixels = 0;
+  int highest = INT_MAX;
+  int births = 0;
+  bool tipLit = false;
+  while (Clock::now() < end) {
+    if (Clock::now() >= nextShot) {
+      nextShot = Clock::now() + 250ms;
+      const auto [shot, ticks] = desktop.Shot();
+      const SprayReport report = CompareWithEnvelope(shot, desktop.Envelope().At(ticks));
+      ASSERT_TRUE(report.Clean()) << report.Describe(ticks);
+      ++shots;
+      mostPixels = std::max(mostPixels, report.nonBlack);
+      highest = std::min(highest, report.highestRow);
+      ASSERT_TRUE(desktop.Process().Running()) << desktop.Process().Status()->Describe();
+    }
+    const bool lit = NonBlack(x.Capture(tip)) > 0;
+    births += lit && !tipLit ? 1 : 0;
+    tipLit = lit;
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_GT(mostPixels, 0) << "no particle showed in " << shots << " screenshots over 20 s";
+  // Some 30 launches happen in 20 s, each seen at the tip for 60 to 80 ms.
+  EXPECT_GE(births, 3) << "new particles were seen leaving " << ToString(tip) << " only " << births << " times";
+  // Every particle rises about 200 px or more before it falls back.
+  EXPECT_LT(highest, launchY - 50) << "the spray never rose 50 px above its launch point";
+  std::cout << shots << " screenshots, up to " << mostPixels << " particle pixels at once, highest row " << highest
+            << ", " << births << " launches seen\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Spray, testing::ValuesIn(kScreens),
+                         [](const auto& p) { return "At" + Name(p.param); });
+
+// ---------------------------------------------------------------------------------------------
+// Keys.
+
+class Keys : public testing::TestWithParam<ScreenSize> {};
+
+// The box's frame, as the window manager placed it, when it sits centred on the screen.
+::testing::AssertionResult CentredBox(XClient& x, WindowId box, ScreenSize screen, Rect& frame) {
+  const bool centred = WaitUntil(3s, [&] {
+    const auto client = x.Geometry(box);
+    if (!client) {
+      return false;
+    }
+    const FrameExtents e = x.Extents(box);
+    frame = {client->x - static_cast<int>(e.left), client->y - static_cast<int>(e.top),
+             client->width + static_cast<int>(e.left + e.right), client->height + static_cast<int>(e.top + e.bottom)};
+    return std::abs(2 * frame.x + frame.width - screen.width) <= 4 && std::abs(2 * frame.y + frame.height - screen.height) <= 4;
+  });
+  if (!centred) {
+    return ::testing::AssertionFailure() << "the box's frame " << ToString(frame) << " is not centred on the "
+                                         << Name(screen) << " screen within 2 px";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Shots about every 100 ms for a second; true when the screen outside `ignore` changed both in
+// the first half and in the second half of it, so the animation ran the whole time.
+::testing::AssertionResult KeepsChangingForASecond(Desktop& desktop, const Rect& ignore) {
+  const auto start = Clock::now();
+  Screenshot previous = desktop.Shot().first;
+  bool early = false;
+  bool late = false;
+  while (Clock::now() - start < 1s) {
+    std::this_thread::sleep_for(100ms);
+    Screenshot next = desktop.Shot().first;
+    if (DiffersOutside(previous, next, ignore)) {
+      (Clock::now() - start < 500ms ? early : late) = true;
+    }
+    previous = std::move(next);
+  }
+  if (!early || !late) {
+    return ::testing::AssertionFailure() << "the screen behind stood still in the " << (early ? "second" : "first")
+                                         << " half of the second";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_P(Keys, EnterAndLeftShowCentredBoxesOverTheRunningSprayAndEscapeEndsTheProgram) {
+  Desktop desktop(GetParam());
+  XClient& x = desktop.X();
+  ASSERT_TRUE(desktop.Launch());
+  const WindowId main = desktop.MainWindow();
+  // Some particles to watch behind the box: about one more each 0.9 s.
+  ASSERT_TRUE(WaitUntil(40s, [&] { return NonBlack(desktop.Shot().first) >= 3; }, 200ms))
+      << "fewer than three particles showed in 40 s";
+
+  // Enter: the credit box.
+  ASSERT_TRUE(desktop.TypeInto(main, "Return"));
+  const auto credit = desktop.WaitForBox(5s);
+  ASSERT_TRUE(credit) << "Enter opened no box";
+  EXPECT_EQ(x.Utf8Property(*credit, "_NET_WM_NAME").value_or("<none>"), kTitle);
+  const auto creditState = x.AtomListProperty(*credit, "_NET_WM_STATE");
+  EXPECT_NE(std::find(creditState.begin(), creditState.end(), "_NET_WM_STATE_MODAL"), creditState.end())
+      << "the box is modal";
+  Rect creditFrame;
+  EXPECT_TRUE(CentredBox(x, *credit, GetParam(), creditFrame));
+  EXPECT_TRUE(KeepsChangingForASecond(desktop, creditFrame));
+
+  // Escape goes to the box and closes it; the program goes on.
+  ASSERT_TRUE(desktop.TypeInto(*credit, "Escape"));
+  ASSERT_TRUE(desktop.BoxGone(3s)) << "Escape left the box open";
+  ASSERT_TRUE(desktop.Process().Running()) << "Escape on the box ended the program";
+  EXPECT_TRUE(KeepsChangingForASecond(desktop, {}));
+
+  // Left arrow: the dedication box, whose first line is longer than the credit's.
+  ASSERT_TRUE(desktop.TypeInto(main, "Left"));
+  const auto dedication = desktop.WaitForBox(5s);
+  ASSERT_TRUE(dedication) << "Left arrow opened no box";
+  EXPECT_EQ(x.Utf8Property(*dedication, "_NET_WM_NAME").value_or("<none>"), kTitle);
+  Rect dedicationFrame;
+  EXPECT_TRUE(CentredBox(x, *dedication, GetParam(), dedicationFrame));
+  EXPECT_GT(dedicationFrame.width, creditFrame.width) << "the Left-arrow box shows the same text as the Enter box";
+  ASSERT_TRUE(desktop.TypeInto(*dedication, "Escape"));
+  ASSERT_TRUE(desktop.BoxGone(3s)) << "Escape left the second box open";
+  ASSERT_TRUE(desktop.Process().Running());
+
+  // Escape with no box open ends the program, at once and cleanly.
+  ASSERT_TRUE(desktop.TypeInto(main, "Escape"));
+  const auto status = desktop.Process().WaitFor(1s);
+  ASSERT_TRUE(status) << "the program still ran 1 s after Escape";
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Keys, testing::ValuesIn(kScreens),
+                         [](const auto& p) { return "At" + Name(p.param); });
+
+// ---------------------------------------------------------------------------------------------
+// Closing by the window system's own means.
+
+enum class CloseBy { DeleteWindowMessage, WindowManagerRequest };
+void PrintTo(CloseBy way, std::ostream* os) { *os << (way == CloseBy::DeleteWindowMessage ? "WM_DELETE_WINDOW" : "_NET_CLOSE_WINDOW"); }
+
+class WindowSystemClose : public testing::TestWithParam<std::tuple<ScreenSize, CloseBy>> {};
+
+TEST_P(WindowSystemClose, EndsTheProgramWithStatus0) {
+  const auto [size, way] = GetParam();
+  Desktop desktop(size);
+  ASSERT_TRUE(desktop.Launch());
+  const auto protocols = desktop.X().AtomListProperty(desktop.MainWindow(), "WM_PROTOCOLS");
+  ASSERT_NE(std::find(protocols.begin(), protocols.end(), "WM_DELETE_WINDOW"), protocols.end())
+      << "the window does not take part in WM_DELETE_WINDOW";
+  if (way == CloseBy::DeleteWindowMessage) {
+    desktop.X().SendDeleteWindow(desktop.MainWindow());
+  } else {
+    desktop.X().RequestCloseWindow(desktop.MainWindow());
+  }
+  const auto status = desktop.Process().WaitFor(2s);
+  ASSERT_TRUE(status) << "the program still ran 2 s after the close request";
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowSystemClose,
+                         testing::Combine(testing::ValuesIn(kScreens),
+                                          testing::Values(CloseBy::DeleteWindowMessage, CloseBy::WindowManagerRequest)),
+                         [](const auto& p) {
+                           return "At" + Name(std::get<0>(p.param)) +
+                                  (std::get<1>(p.param) == CloseBy::DeleteWindowMessage ? "_WmDeleteWindow"
+                                                                                           : "_NetCloseWindow");
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// Faults.
+
+struct ServerLoss {
+  const char* name;
+  int signal;
+  bool boxOpen; // the box's own loop is the one running when the server goes
+};
+
+void PrintTo(const ServerLoss& loss, std::ostream* os) { *os << loss.name; }
+
+class ServerDeath : public testing::TestWithParam<std::tuple<ScreenSize, ServerLoss>> {};
+
+TEST_P(ServerDeath, EndsTheProgramWithinTwoSecondsAndAFailureStatus) {
+  const auto [size, loss] = GetParam();
+  Desktop desktop(size);
+  ASSERT_TRUE(desktop.Launch());
+  if (loss.boxOpen) {
+    ASSERT_TRUE(desktop.TypeInto(desktop.MainWindow(), "Return"));
+    ASSERT_TRUE(desktop.WaitForBox(5s)) << "Enter opened no box";
+  }
+  desktop.Disconnect();
+  const auto lost = Clock::now();
+  desktop.Session().KillServer(loss.signal);
+  const auto status = desktop.Process().WaitFor(2s - (Clock::now() - lost));
+  ASSERT_TRUE(status) << "the program still ran 2 s after its X server died";
+  EXPECT_TRUE(status->exited) << "it did not exit but was " << status->Describe();
+  EXPECT_NE(status->code, 0) << "losing the display is a failure, yet the program reported success";
+}
+
+constexpr ServerLoss kLosses[] = {
+    {"Killed", SIGKILL, false},
+    {"Terminated", SIGTERM, false},
+    {"KilledWithBoxOpen", SIGKILL, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, ServerDeath,
+                         testing::Combine(testing::ValuesIn(kScreens), testing::ValuesIn(kLosses)),
+                         [](const auto& p) {
+                           return "At" + Name(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
+                         });
+
+// Another program's window is put over part of the canvas and taken away again. Each tick
+// repaints the particles in flight, so those come back in any case; what only the retained
+// canvas can give back is everything no tick touches: the black around them, and on a small
+// screen the stray dots in row 0 and column 0 that are never painted again.
+struct CoverCase {
+  ScreenSize size;
+  bool strayDots; // wait for stray dots under the cover and demand them back
+};
+
+void PrintTo(const CoverCase& c, std::ostream* os) { *os << Name(c.size) << (c.strayDots ? " with stray dots" : ""); }
+
+class Covering : public testing::TestWithParam<CoverCase> {};
+
+bool StrayDot(int x, int y) { return x == 0 || y == 0; }
+
+TEST_P(Covering, TheUncoveredAreaShowsTheCanvasAgain) {
+  const CoverCase param = GetParam();
+  Desktop desktop(param.size);
+  XClient& x = desktop.X();
+  ASSERT_TRUE(desktop.Launch());
+  const int w = param.size.width;
+  const int h = param.size.height;
+  const int launchX = static_cast<int>(desktop.Envelope().LaunchX());
+  const int launchY = static_cast<int>(desktop.Envelope().LaunchY());
+  // The cover lies over the spray; on the small screen over the top-left corner, where the dots
+  // gather.
+  const Rect cover = param.strayDots ? Rect{0, 0, w * 3 / 4, h * 2 / 3}
+                                     : Rect{std::max(0, launchX - 250), std::max(0, launchY - 400),
+                                            std::min(500, w), std::min(410, launchY + 10)};
+  const auto strayDotsUnder = [&](const Screenshot& shot) {
+    std::vector<std::pair<int, int>> dots;
+    for (int py = cover.y; py < cover.y + cover.height; ++py) {
+      for (int px = cover.x; px < cover.x + cover.width; ++px) {
+        if (StrayDot(px, py) && shot.At(px, py) != kBlack) {
+          dots.emplace_back(px, py);
+        }
+      }
+    }
+    return dots;
+  };
+  const auto inCover = [&](const Screenshot& shot, std::uint32_t rgb) {
+    long n = 0;
+    for (int py = cover.y; py < cover.y + cover.height; ++py) {
+      for (int px = cover.x; px < cover.x + cover.width; ++px) {
+        n += shot.At(px, py) == rgb ? 1 : 0;
+      }
+    }
+    return n;
+  };
+
+  if (param.strayDots) {
+    ASSERT_TRUE(WaitUntil(60s, [&] { return strayDotsUnder(desktop.Shot().first).size() >= 2; }, 250ms))
+        << "fewer than two stray dots gathered in row 0 and column 0 within 60 s";
+  } else {
+    ASSERT_TRUE(WaitUntil(40s, [&] { return NonBlack(desktop.Shot().first) >= 3; }, 200ms));
+  }
+
+  // The program is held still while the cover comes and goes, so that what the uncovered area
+  // shows before it runs again is up to the window system alone.
+  desktop.Process().Signal(SIGSTOP);
+  Screenshot before;
+  ASSERT_TRUE(WaitUntil(3s, [&] {
+    Screenshot a = x.Capture();
+    std::this_thread::sleep_for(60ms);
+    before = x.Capture();
+    return a.pixels == before.pixels;
+  })) << "the screen did not settle with the program stopped";
+  XClient other(desktop.Session().Display());
+  const WindowId coverWindow = other.MapCover(cover, kWhite);
+  ASSERT_TRUE(WaitUntil(3s, [&] { return inCover(x.Capture(), kWhite) == static_cast<long>(cover.width) * cover.height; }))
+      << "the cover did not show";
+  other.DestroyWindow(coverWindow);
+  x.Sync();
+  std::this_thread::sleep_for(100ms);
+  // The window system leaves the uncovered area to its owner: it still shows the cover.
+  ASSERT_GT(inCover(x.Capture(), kWhite), static_cast<long>(cover.width) * cover.height / 2)
+      << "the window system repainted the uncovered area itself, so this check cannot tell";
+
+  desktop.Process().Signal(SIGCONT);
+  const auto resumed = Clock::now();
+  Screenshot after;
+  EXPECT_TRUE(WaitUntil(3s, [&] {
+    after = desktop.Shot().first;
+    return inCover(after, kWhite) == 0;
+  })) << inCover(after, kWhite) << " pixels of the uncovered area still show the other window";
+  const long ticksSinceResumed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - resumed).count() / 20 + 1;
+  ASSERT_TRUE(desktop.Process().Running()) << desktop.Process().Status()->Describe();
+  const auto [shot, ticks] = desktop.Shot();
+  const SprayReport report = CompareWithEnvelope(shot, desktop.Envelope().At(ticks));
+  EXPECT_TRUE(report.Clean()) << report.Describe(ticks);
+
+  if (param.strayDots) {
+    // A dot may have been painted over by a particle passing it meanwhile; only a dot with no
+    // particle near enough to have reached it must be back, in its own colour.
+    const int reach = 3 * static_cast<int>(ticksSinceResumed) + 2 * 7 + 2;
+    const auto nearParticle = [&](int dx, int dy) {
+      for (int py = std::max(0, dy - reach); py <= std::min(h - 1, dy + reach); ++py) {
+        for (int px = std::max(0, dx - reach); px <= std::min(w - 1, dx + reach); ++px) {
+          if (!StrayDot(px, py) && before.At(px, py) != kBlack) {
+            return true;
+          }
+        }
+      }
+      return false;
+    };
+    int checked = 0;
+    for (const auto& [dx, dy] : strayDotsUnder(before)) {
+      if (nearParticle(dx, dy)) {
+        continue;
+      }
+      ++checked;
+      EXPECT_EQ(Hex(after.At(dx, dy)), Hex(before.At(dx, dy))) << "the stray dot at (" << dx << ", " << dy
+                                                               << ") did not come back";
+    }
+    EXPECT_GT(checked, 0) << "every stray dot had a particle beside it: nothing to check";
+  }
+}
+
+constexpr CoverCase kCoverCases[] = {
+    {{1920, 1080}, false},
+    {{1023, 767}, false},
+    // Small enough for particles to leave through the top and the left within seconds.
+    {{200, 150}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, Covering, testing::ValuesIn(kCoverCases),
+                         [](const auto& p) { return "At" + Name(p.param.size); });
+
+// ---------------------------------------------------------------------------------------------
+// No display at all.
+
+struct NoDisplayCase {
+  const char* name;
+  std::optional<std::string> display; // nullopt: DISPLAY not set
+};
+
+// A display number no server answers on: no socket and no lock file for it.
+std::string UnusedDisplay() {
+  for (int n = 4000;; ++n) {
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+        !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+      return ":" + std::to_string(n);
+    }
+  }
+}
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class NoDisplay : public testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(NoDisplay, PrintsOneLineAndExitsWith1) {
+  TempDir dir;
+  std::map<std::string, std::string> env = {{"PATH", "/usr/bin:/bin"}, {"HOME", dir.Path()}, {"XDG_RUNTIME_DIR", dir.Path()}};
+  const std::optional<std::string> display =
+      GetParam().display && *GetParam().display == "unused" ? UnusedDisplay() : GetParam().display;
+  if (display) {
+    env["DISPLAY"] = *display;
+  }
+  Program program(env, dir.Path());
+  const auto status = program.Process().WaitFor(20s);
+  ASSERT_TRUE(status) << "the program hung without a display";
+  EXPECT_TRUE(status->exited && status->code == 1) << status->Describe();
+  const std::string err = program.Stderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "stderr:\n" << err;
+  EXPECT_EQ(err.back(), '\n');
+  EXPECT_EQ(program.Stdout(), "");
+  if (display && !display->empty()) {
+    EXPECT_NE(err.find(*display), std::string::npos) << "the line does not name the display: " << err;
+  } else {
+    EXPECT_NE(err.find("DISPLAY"), std::string::npos) << "the line does not say DISPLAY is missing: " << err;
+  }
+}
+
+const NoDisplayCase kNoDisplayCases[] = {
+    {"DisplayUnset", std::nullopt},
+    {"DisplayEmpty", std::string()},
+    {"NoServerOnTheDisplay", std::string("unused")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoDisplay, testing::ValuesIn(kNoDisplayCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+} // namespace

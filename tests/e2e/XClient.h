@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Xlib's macros (None, Status, Bool...) stay out of the tests: only this file's .cpp sees them.
+struct _XDisplay;
+
+namespace e2e {
+
+using WindowId = unsigned long;
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool Contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+  bool operator==(const Rect&) const = default;
+};
+std::string ToString(const Rect& rect);
+
+// What the screen shows, read back from the server: 0xRRGGBB per pixel.
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+  // Writes a PPM beside the test, for a person to look at when a check fails.
+  void Save(const std::string& path) const;
+};
+
+// The window manager's borders around a client: left, right, top, bottom.
+struct FrameExtents {
+  long left = 0;
+  long right = 0;
+  long top = 0;
+  long bottom = 0;
+};
+
+struct CursorImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> argb;
+  bool ShowsAnything() const; // any pixel not fully transparent
+};
+
+struct Icon {
+  long width = 0;
+  long height = 0;
+  std::vector<std::uint32_t> argb;
+};
+
+// One connection to the X server, as a separate client: it reads what any task-bar, window
+// manager or screenshot tool can read, and types and moves the pointer through XTest.
+class XClient {
+public:
+  explicit XClient(const std::string& display);
+  ~XClient();
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+
+  int ScreenWidth() const;
+  int ScreenHeight() const;
+  WindowId Root() const;
+
+  // Managed top-level windows, as the window manager lists them (_NET_CLIENT_LIST).
+  std::vector<WindowId> ClientList();
+  // Viewable top-level windows of a process: managed clients and unmanaged (override-redirect)
+  // windows, each carrying the _NET_WM_PID of that process.
+  std::vector<WindowId> VisibleWindowsOf(long pid);
+  bool Viewable(WindowId window);
+  std::optional<long> Pid(WindowId window);
+  std::optional<WindowId> WindowManagerCheck();
+
+  // The client area in root coordinates; empty once the window is gone.
+  std::optional<Rect> Geometry(WindowId window);
+  // The window manager's frame: the root's child that holds the client.
+  std::optional<Rect> FrameGeometry(WindowId window);
+  FrameExtents Extents(WindowId window);
+
+  std::optional<std::string> Utf8Property(WindowId window, const std::string& name);
+  std::vector<std::string> AtomListProperty(WindowId window, const std::string& name);
+  std::vector<long> CardinalProperty(WindowId window, const std::string& name);
+  std::vector<Icon> Icons(WindowId window);
+
+  Screenshot Capture();
+  Screenshot Capture(const Rect& area);
+
+  // Real input, as the server's XTest extension generates it.
+  void TapKey(const std::string& keysymName);
+  void MovePointer(int x, int y);
+  CursorImage CurrentCursor();
+  WindowId FocusedWindow();
+  // Whether the keyboard focus lies on the window or inside it.
+  bool HasFocus(WindowId window);
+
+  // Asks the window to close the way a window manager does: WM_PROTOCOLS / WM_DELETE_WINDOW.
+  void SendDeleteWindow(WindowId window);
+  // Asks the window manager to close the window (_NET_CLOSE_WINDOW), as a task-bar does.
+  void RequestCloseWindow(WindowId window);
+
+  // An unmanaged window of this client above everything else, filled with one colour.
+  WindowId MapCover(const Rect& area, std::uint32_t rgb);
+  void DestroyWindow(WindowId window);
+
+  void Sync();
+
+private:
+  unsigned long Atom(const std::string& name);
+  std::vector<unsigned char> Property(WindowId window, const std::string& name, unsigned long type, int& format,
+                                      unsigned long& count);
+
+  _XDisplay* display_ = nullptr;
+};
+
+} // namespace e2e

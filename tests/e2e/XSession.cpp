@@ -1,0 +1,129 @@
+#include "e2e/XSession.h"
+
+#include "e2e/XClient.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#ifndef TREVAN_PROGRAM
+#error "TREVAN_PROGRAM names the built program"
+#endif
+
+namespace e2e {
+namespace {
+
+constexpr auto kServerStartTimeout = 30s;
+constexpr auto kWindowManagerStartTimeout = 30s;
+
+std::map<std::string, std::string> BaseEnvironment(const TempDir& dir) {
+  return {{"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"HOME", dir.Path()}, {"XDG_RUNTIME_DIR", dir.File("runtime")},
+          {"XDG_CONFIG_HOME", dir.File("config")}, {"XDG_CACHE_HOME", dir.File("cache")}, {"LANG", "C.UTF-8"}};
+}
+
+// Reads the display number Xvfb writes once it accepts connections.
+std::string ReadDisplayNumber(int fd, Clock::duration timeout) {
+  const auto deadline = Clock::now() + timeout;
+  std::string text;
+  while (text.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      throw std::runtime_error("Xvfb did not report a display in time");
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) {
+      continue;
+    }
+    char buffer[64];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+      throw std::runtime_error("Xvfb ended without reporting a display");
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text.substr(0, text.find('\n'));
+}
+
+} // namespace
+
+XSession::XSession(int width, int height) {
+  mkdir(dir_.File("runtime").c_str(), 0700);
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  }
+  ChildProcess::Options server;
+  server.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                 std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"};
+  server.env = BaseEnvironment(dir_);
+  server.stderrPath = dir_.File("xvfb.log");
+  server.keepFds = {fds[1]};
+  server_ = std::make_unique<ChildProcess>(server);
+  close(fds[1]);
+  try {
+    display_ = ":" + ReadDisplayNumber(fds[0], kServerStartTimeout);
+  } catch (const std::runtime_error& error) {
+    close(fds[0]);
+    throw std::runtime_error(std::string(error.what()) + "\n" + Logs());
+  }
+  close(fds[0]);
+
+  ChildProcess::Options wm;
+  wm.argv = {"openbox", "--sm-disable"};
+  wm.env = ClientEnvironment();
+  wm.stdoutPath = dir_.File("openbox.log");
+  wm.stderrPath = dir_.File("openbox.err");
+  windowManager_ = std::make_unique<ChildProcess>(wm);
+  XClient client(display_);
+  const auto deadline = Clock::now() + kWindowManagerStartTimeout;
+  while (!client.WindowManagerCheck()) {
+    if (Clock::now() > deadline || !windowManager_->Running()) {
+      throw std::runtime_error("openbox did not take over the display\n" + Logs());
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+XSession::~XSession() {
+  // The window manager first, so that it does not see its server vanish.
+  windowManager_.reset();
+  server_.reset();
+}
+
+std::map<std::string, std::string> XSession::ClientEnvironment() const {
+  auto env = BaseEnvironment(dir_);
+  env["DISPLAY"] = display_;
+  return env;
+}
+
+void XSession::KillServer(int signal) {
+  server_->Signal(signal);
+  server_->WaitFor(10s);
+}
+
+std::string XSession::Logs() const {
+  return "--- Xvfb:\n" + ReadFile(dir_.File("xvfb.log")) + "--- openbox:\n" + ReadFile(dir_.File("openbox.err"));
+}
+
+Program::Program(const std::map<std::string, std::string>& environment, const std::string& dir)
+    : stdoutPath_(dir + "/program.out"), stderrPath_(dir + "/program.err") {
+  ChildProcess::Options options;
+  options.argv = {TREVAN_PROGRAM};
+  options.env = environment;
+  options.stdoutPath = stdoutPath_;
+  options.stderrPath = stderrPath_;
+  process_ = std::make_unique<ChildProcess>(options);
+}
+
+long Program::TicksSoFar() const {
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - process_->Started());
+  return elapsed.count() / 20 + 1;
+}
+
+} // namespace e2e

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "e2e/ChildProcess.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace e2e {
+
+// A private X desktop: Xvfb on a display number it picks itself (-displayfd), and openbox, a
+// small window manager that frames windows and honours the full-screen state as desktops do.
+// Both are stopped when the session goes, whatever the test did.
+class XSession {
+public:
+  XSession(int width, int height);
+  ~XSession();
+  XSession(const XSession&) = delete;
+  XSession& operator=(const XSession&) = delete;
+
+  const std::string& Display() const { return display_; }
+  // The environment of a desktop client: this display and nothing of the test runner's own.
+  std::map<std::string, std::string> ClientEnvironment() const;
+  const TempDir& Dir() const { return dir_; }
+
+  // The X server dies under its clients.
+  void KillServer(int signal);
+  // What the server and the window manager said, for a failure report.
+  std::string Logs() const;
+
+private:
+  TempDir dir_;
+  std::string display_;
+  std::unique_ptr<ChildProcess> server_;
+  std::unique_ptr<ChildProcess> windowManager_;
+};
+
+// The program under test, started on a session as a person's desktop would start it.
+class Program {
+public:
+  explicit Program(const std::map<std::string, std::string>& environment, const std::string& dir);
+  ChildProcess& Process() { return *process_; }
+  std::string Stderr() const { return ReadFile(stderrPath_); }
+  std::string Stdout() const { return ReadFile(stdoutPath_); }
+  // An upper bound on the timer ticks it can have run so far: the timer fires at most once per
+  // 20 ms period counted from the start, however late some ticks come.
+  long TicksSoFar() const;
+
+private:
+  std::string stdoutPath_;
+  std::string stderrPath_;
+  std::unique_ptr<ChildProcess> process_;
+};
+
+} // namespace e2e
