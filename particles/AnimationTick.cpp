@@ -24,19 +24,6 @@ void Paint(const TParticle& p, Canvas& canvas, PackedColor color) {
 // Sizes 1, 3 and 6 fade; 0, 4, 5 and 7 keep their colour.
 bool Fades(int size) { return size == 1 || (size > 1 && size % 3 == 0); }
 
-// The packed colour is divided as one integer, not channel by channel: the value shrinks and
-// the hue wanders with it, which is the look of a cooling spark. A colour is at most white, and
-// for every value from 0 to white, dividing in double truncates to the same integer as dividing
-// by the long double constant (checked one by one), without the x87 unit's slow divide and
-// rounding-mode switches that half the particles would pay on every tick.
-PackedColor Faded(PackedColor color) {
-  constexpr auto kFadeDivisorAsDouble = static_cast<double>(kFadeDivisor);
-  if (color <= kLaunchColors) {
-    return Trunc(color / kFadeDivisorAsDouble);
-  }
-  return Trunc(color / kFadeDivisor);
-}
-
 void Fly(TParticle& p, Canvas& canvas, RandomSource& random) {
   // Erase before moving: the old position is only known now. Erasing paints black over
   // whatever lies there, other particles' pixels included; they come back when their owners
@@ -46,7 +33,7 @@ void Fly(TParticle& p, Canvas& canvas, RandomSource& random) {
   p.Y = static_cast<float>(double{p.Y} + double{p.DY});
   p.DY = static_cast<float>(double{p.DY} + random.Random(kGravitySteps) / static_cast<double>(kGravityDivisor));
   if (Fades(p.Size) && p.Color > 0) {
-    p.Color = Faded(p.Color);
+    p.Color = FadedColor(p.Color);
   }
   Paint(p, canvas, p.Color);
 }
@@ -69,6 +56,19 @@ void Launch(TParticle& p, const ParticleTable& table, RandomSource& random) {
 }
 
 } // namespace
+
+// The packed colour is divided as one integer, not channel by channel: the value shrinks and
+// the hue wanders with it, which is the look of a cooling spark. A colour is at most white, and
+// for every value from 0 to white, dividing in double truncates to the same integer as dividing
+// by the long double constant (a test checks them all), without the x87 unit's slow divide and
+// rounding-mode switches that half the particles would pay on every tick.
+PackedColor FadedColor(PackedColor color) {
+  constexpr auto kFadeDivisorAsDouble = static_cast<double>(kFadeDivisor);
+  if (color <= kLaunchColors) {
+    return Trunc(color / kFadeDivisorAsDouble);
+  }
+  return Trunc(color / kFadeDivisor);
+}
 
 bool InBounds(const TParticle& p, int screenWidth, int screenHeight) {
   const double margin = 2 * p.Size;

@@ -31,6 +31,9 @@ inline constexpr int kLaunchColors = 16777215; // any packed colour but white
 // an ellipse that has partly crossed the left or top edge is still erased and moved.
 bool InBounds(const TParticle& particle, int screenWidth, int screenHeight);
 
+// One fade step: the packed colour divided by 1.03 as one integer, rounded toward zero.
+PackedColor FadedColor(PackedColor color);
+
 // One tick of the animation, 20 ms of it: may activate one more slot, then for each active slot
 // in ascending order either erases, moves, accelerates, fades and redraws the particle, or
 // relaunches it once it has left the screen. Allocates nothing.

@@ -1,5 +1,6 @@
 #include "particles/AnimationTick.h"
 
+#include "platform/Trunc.h"
 #include "support/RecordingCanvas.h"
 #include "support/ScriptedRandom.h"
 
@@ -291,6 +292,14 @@ TEST(Fade, TheBrightestLaunchColourReachesBlackWithin463Fades) {
   }
   EXPECT_LE(fades, 463);
   EXPECT_GT(fades, 400);
+}
+
+TEST(Fade, EveryColourUpToWhiteFadesExactlyAsTheLongDoubleDivisionGives) {
+  int mismatches = 0;
+  for (int color = 0; color <= kWhite; ++color) {
+    mismatches += particles::FadedColor(color) != platform::Trunc(color / 1.03L) ? 1 : 0;
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 struct BoundsCase {
