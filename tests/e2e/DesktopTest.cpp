@@ -558,11 +558,14 @@ TEST_P(Covering, TheUncoveredAreaShowsTheCanvasAgain) {
   const Rect cover = param.strayDots ? Rect{0, 0, w * 3 / 4, h * 2 / 3}
                                      : Rect{std::max(0, launchX - 250), std::max(0, launchY - 400),
                                             std::min(500, w), std::min(410, launchY + 10)};
-  const auto strayDotsUnder = [&](const Screenshot& shot) {
+  // Non-black pixels of row 0 and column 0 under the cover that have not changed since an
+  // earlier shot: a live particle passing through the edge moves on within a tick or two, a
+  // stray dot stays.
+  const auto strayDotsUnder = [&](const Screenshot& earlier, const Screenshot& shot) {
     std::vector<std::pair<int, int>> dots;
     for (int py = cover.y; py < cover.y + cover.height; ++py) {
       for (int px = cover.x; px < cover.x + cover.width; ++px) {
-        if (StrayDot(px, py) && shot.At(px, py) != kBlack) {
+        if (StrayDot(px, py) && shot.At(px, py) != kBlack && earlier.width != 0 && earlier.At(px, py) == shot.At(px, py)) {
           dots.emplace_back(px, py);
         }
       }
@@ -579,9 +582,15 @@ TEST_P(Covering, TheUncoveredAreaShowsTheCanvasAgain) {
     return n;
   };
 
+  Screenshot earlier;
   if (param.strayDots) {
-    ASSERT_TRUE(WaitUntil(60s, [&] { return strayDotsUnder(desktop.Shot().first).size() >= 2; }, 250ms))
-        << "fewer than two stray dots gathered in row 0 and column 0 within 60 s";
+    ASSERT_TRUE(WaitUntil(60s, [&] {
+      Screenshot now = desktop.Shot().first;
+      const bool enough = strayDotsUnder(earlier, now).size() >= 2;
+      earlier = std::move(now);
+      return enough;
+    }, 300ms)) << "fewer than two stray dots gathered in row 0 and column 0 within 60 s";
+    std::this_thread::sleep_for(300ms);
   } else {
     ASSERT_TRUE(WaitUntil(40s, [&] { return NonBlack(desktop.Shot().first) >= 3; }, 200ms));
   }
@@ -635,7 +644,7 @@ TEST_P(Covering, TheUncoveredAreaShowsTheCanvasAgain) {
       return false;
     };
     int checked = 0;
-    for (const auto& [dx, dy] : strayDotsUnder(before)) {
+    for (const auto& [dx, dy] : strayDotsUnder(earlier, before)) {
       if (nearParticle(dx, dy)) {
         continue;
       }

@@ -3,6 +3,7 @@
 #include "e2e/XClient.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -23,8 +24,16 @@ constexpr auto kServerStartTimeout = 30s;
 constexpr auto kWindowManagerStartTimeout = 30s;
 
 std::map<std::string, std::string> BaseEnvironment(const TempDir& dir) {
-  return {{"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"HOME", dir.Path()}, {"XDG_RUNTIME_DIR", dir.File("runtime")},
-          {"XDG_CONFIG_HOME", dir.File("config")}, {"XDG_CACHE_HOME", dir.File("cache")}, {"LANG", "C.UTF-8"}};
+  std::map<std::string, std::string> env = {
+      {"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"HOME", dir.Path()},     {"XDG_RUNTIME_DIR", dir.File("runtime")},
+      {"XDG_CONFIG_HOME", dir.File("config")},  {"XDG_CACHE_HOME", dir.File("cache")}, {"LANG", "C.UTF-8"}};
+  // A sanitizer build of the program reads its settings from these.
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) {
+      env[name] = value;
+    }
+  }
+  return env;
 }
 
 // Reads the display number Xvfb writes once it accepts connections.
