@@ -16,16 +16,7 @@ void TCanvas::Resize(int width, int height, TColor background) {
   if (width == surface_.Width() && height == surface_.Height()) {
     return;
   }
-  const int oldWidth = surface_.Width();
-  const int oldHeight = surface_.Height();
-  surface_.Resize(width, height);
-  if (background != clBlack) {
-    for (int y = 0; y < height; ++y) {
-      for (int x = (y < oldHeight ? oldWidth : 0); x < width; ++x) {
-        surface_.SetPixel(x, y, background);
-      }
-    }
-  }
+  surface_.Resize(width, height, background);
   image_ = QImage(reinterpret_cast<uchar*>(surface_.Bits()), surface_.Width(), surface_.Height(),
                   static_cast<qsizetype>(surface_.Width()) * 4, QImage::Format_RGB32);
 }

@@ -90,13 +90,13 @@ private:
 
 } // namespace
 
-void PixelSurface::Resize(int width, int height) {
+void PixelSurface::Resize(int width, int height, TColor background) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) {
     return;
   }
-  PixelBuffer resized(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), ToRgb32(clBlack));
+  PixelBuffer resized(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), ToRgb32(background));
   const int keepW = std::min(width, width_);
   const int keepH = std::min(height, height_);
   for (int y = 0; y < keepH; ++y) {

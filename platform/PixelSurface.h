@@ -13,8 +13,8 @@ namespace platform {
 // Writes outside the surface are dropped.
 class PixelSurface {
 public:
-  // Keeps what overlaps the old size; the new area is black.
-  void Resize(int width, int height);
+  // Keeps what overlaps the old size; the new area takes the background colour.
+  void Resize(int width, int height, TColor background = clBlack);
 
   int Width() const { return width_; }
   int Height() const { return height_; }

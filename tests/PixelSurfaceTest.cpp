@@ -112,8 +112,9 @@ TEST(PixelSurface, StoresPackedColoursAsRgb32AndKeepsThePictureOnResize) {
   EXPECT_EQ(s.Pixel(1, 1), 0x00BB8811);
   EXPECT_EQ(s.Pixel(2, 2), clBlack);
   s.Resize(1, 1);
-  s.Resize(3, 3);
-  EXPECT_EQ(s.Pixel(1, 1), clBlack);
+  s.Resize(3, 3, kFill);
+  EXPECT_EQ(s.Pixel(0, 0), clBlack) << "kept";
+  EXPECT_EQ(s.Pixel(1, 1), kFill) << "new area in the background colour";
 }
 
 } // namespace
