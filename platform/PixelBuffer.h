@@ -16,7 +16,6 @@ public:
 
   std::uint32_t* data() { return pixels_.get(); }
   const std::uint32_t* data() const { return pixels_.get(); }
-  std::size_t size() const { return count_; }
   std::uint32_t* begin() { return data(); }
   std::uint32_t* end() { return data() + count_; }
   std::uint32_t& operator[](std::size_t i) { return pixels_[i]; }

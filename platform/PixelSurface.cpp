@@ -100,7 +100,7 @@ void PixelSurface::Resize(int width, int height, TColor background) {
   const int keepW = std::min(width, width_);
   const int keepH = std::min(height, height_);
   for (int y = 0; y < keepH; ++y) {
-    const auto* from = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    const auto* from = pixels_.data() + Offset(0, y); // still the old width
     std::copy(from, from + keepW, resized.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
   }
   pixels_.swap(resized);
@@ -115,7 +115,7 @@ TColor PixelSurface::Pixel(int x, int y) const {
       static_cast<unsigned>(y) >= static_cast<unsigned>(height_)) {
     return clBlack;
   }
-  return FromRgb32(pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)]);
+  return FromRgb32(pixels_[Offset(x, y)]);
 }
 
 void PixelSurface::Span(int x, int y, int length, std::uint32_t rgb) {
@@ -127,8 +127,7 @@ void PixelSurface::Span(int x, int y, int length, std::uint32_t rgb) {
   if (from >= to) {
     return;
   }
-  auto* row = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-  std::fill(row + from, row + to, rgb);
+  std::fill(pixels_.data() + Offset(from, y), pixels_.data() + Offset(to, y), rgb);
 }
 
 void PixelSurface::Ellipse(int x1, int y1, int x2, int y2, TColor pen, TColor fill) {
@@ -147,8 +146,7 @@ void PixelSurface::Ellipse(int x1, int y1, int x2, int y2, TColor pen, TColor fi
     const EllipseRowRuns runs = cached != nullptr ? cached[row] : EllipseRowAt(width, height, row);
     const int y = y1 + row;
     if (inside) {
-      std::uint32_t* at = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                          static_cast<std::size_t>(x1);
+      std::uint32_t* at = pixels_.data() + Offset(x1, y);
       std::fill(at + runs.first, at + runs.fillFrom, penRgb);
       std::fill(at + runs.fillFrom, at + runs.fillTo, fillRgb);
       std::fill(at + runs.fillTo, at + runs.end, penRgb);

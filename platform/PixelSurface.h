@@ -22,8 +22,7 @@ public:
   void SetPixel(int x, int y, TColor color) {
     if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
         static_cast<unsigned>(y) < static_cast<unsigned>(height_)) {
-      pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
-          ToRgb32(color);
+      pixels_[Offset(x, y)] = ToRgb32(color);
       dirty_.Mark(x, y);
     }
   }
@@ -41,6 +40,10 @@ public:
   DirtyTiles& Dirty() { return dirty_; }
 
 private:
+  // Callers pass coordinates inside the surface.
+  std::size_t Offset(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+  }
   void Span(int x, int y, int length, std::uint32_t rgb);
 
   int width_ = 0;
