@@ -1,20 +1,22 @@
 #include "platform/Application.h"
 
 #include "platform/FormDescription.h"
+#include "platform/QtMessages.h"
 #include "platform/Resources.h"
 #include "platform/Screen.h"
 #include "platform/TextCodec.h"
+#include "platform/Utf8Locale.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -23,6 +25,7 @@ TApplication* Application = nullptr;
 namespace {
 
 constexpr char kProgramName[] = "trevan";
+constexpr int kLeastDepth = 15;
 
 std::string EnvOr(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
@@ -44,21 +47,6 @@ std::string NoDisplayMessage() {
     return std::string(kProgramName) + ": cannot open display: DISPLAY is not set";
   }
   return std::string(kProgramName) + ": cannot open display '" + display + "'";
-}
-
-// While Qt connects, its complaints are held back: if the connection fails the user gets one
-// clear line instead of Qt's plugin diagnostics and an abort; if it succeeds they are passed on.
-std::vector<std::string>* gHeldMessages = nullptr;
-
-void HoldStartupMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type == QtFatalMsg) {
-    std::fprintf(stderr, "%s\n", NoDisplayMessage().c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
-  }
-  if (gHeldMessages != nullptr) {
-    gHeldMessages->push_back(message.toStdString());
-  }
 }
 
 } // namespace
@@ -85,15 +73,25 @@ void TApplication::Initialize() {
   static char name[] = "trevan";
   static char* argv[] = {name, nullptr};
 
-  std::vector<std::string> held;
-  gHeldMessages = &held;
-  const QtMessageHandler previous = qInstallMessageHandler(HoldStartupMessages);
+  messages_ = std::make_unique<QtMessages>(kProgramName, NoDisplayMessage);
+  messages_->Starting();
   qt_ = std::make_unique<QApplication>(argc, argv);
-  qInstallMessageHandler(previous);
-  gHeldMessages = nullptr;
-  for (const std::string& message : held) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+  // A platform that loads but finds no screen (linuxfb without a frame buffer) would only fail
+  // when the form is shown.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    messages_->Fail(NoDisplayMessage());
   }
+  // Qt paints into images of the screen's own format and has none below 15 bits a pixel: on an
+  // 8-bit screen every paint fails, the window stays black and each frame prints a warning.
+  if (screen->depth() < kLeastDepth) {
+    messages_->Fail(std::string(kProgramName) + ": the screen has " + std::to_string(screen->depth()) +
+                    "-bit colour; trevan needs at least " + std::to_string(kLeastDepth) + "-bit colour");
+  }
+  messages_->Started();
+  // Qt has read the locale by now; titles are set only when the form shows. Without any UTF-8
+  // locale on the system there is nothing better to do than go on.
+  UseUtf8CharacterType();
 
   // The name becomes the class of WM_CLASS on X11; the desktop file name becomes the Wayland app
   // id. Both must be that of trevan.desktop for a task-bar to group the window under its entry

@@ -9,6 +9,7 @@ class QApplication;
 
 namespace platform {
 
+class QtMessages;
 class TScreen;
 
 // The application object: it connects to the window system, owns the forms, names the program
@@ -19,8 +20,9 @@ public:
   TApplication();
   ~TApplication() override;
 
-  // Connects to the window system. Without a reachable display this prints one line on stderr
-  // and ends the process with status 1, since there is nothing the program could show.
+  // Connects to the window system. Without a reachable display, or on a screen the program
+  // cannot draw on, this prints one line on stderr and ends the process with status 1, since
+  // there is nothing the program could show. From here on a fatal error from Qt does the same.
   void Initialize();
 
   const AnsiString& Title() const { return title_; }
@@ -45,6 +47,8 @@ public:
 private:
   void AddForm(TForm* form);
 
+  // Declared before qt_: Qt's messages are routed until the Qt application object is gone.
+  std::unique_ptr<QtMessages> messages_;
   std::unique_ptr<QApplication> qt_;
   std::unique_ptr<TScreen> screen_;
   AnsiString title_;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <string>
+
+namespace platform {
+
+// How what Qt says reaches the user. Installed once, before Qt starts, for the life of the
+// process:
+// - a fatal error from Qt, at any time, becomes one line on stderr and exit status 1: never an
+//   abort, a core dump or a page of Qt's messages;
+// - while Qt connects to the window system, everything it and the libraries under it write is
+//   held back, so a failed start is the one line alone and a good start prints nothing;
+// - once running, Qt's warnings are printed as Qt prints them, each text only once in a row, so
+//   a fault repeated on every frame cannot flood the terminal;
+// - QT_LOGGING_RULES or QT_DEBUG_PLUGINS in the environment ask for Qt's diagnostics: then all
+//   of them are printed, start-up included, and only the fatal handling stays.
+class QtMessages {
+public:
+  // `startFailure` gives the line for a fatal error during start-up, what the user has to fix;
+  // later fatal errors are Qt's own text after "`program`: ".
+  QtMessages(const char* program, std::string (*startFailure)());
+  ~QtMessages();
+  QtMessages(const QtMessages&) = delete;
+  QtMessages& operator=(const QtMessages&) = delete;
+
+  // Qt is about to connect: hold back what is written to stderr until Started() or Fail().
+  void Starting();
+  // The connection stands: stderr is the user's again.
+  void Started();
+
+  // Ends the process with `line` on stderr and status 1; usable at any time.
+  [[noreturn]] void Fail(const std::string& line);
+
+private:
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
+  void Write(const std::string& text) const;
+
+  const char* program_;
+  std::string (*startFailure_)();
+  QtMessageHandler qtDefault_;
+  bool diagnostics_;   // the user asked for Qt's diagnostics
+  bool starting_ = false;
+  int userStderr_ = 2; // where our lines go; a copy of stderr while it is held back
+  std::string last_;   // the last message passed on, to drop repeats
+};
+
+} // namespace platform
