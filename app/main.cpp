@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
 
@@ -6,7 +7,10 @@ namespace {
 constexpr char kTitle[] = "\xD2\xD0\xC5\xC2\xC0\xCD!";
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (const auto status = AnswerInformationOptions(argc, argv)) {
+    return *status;
+  }
   platform::TApplication application;
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);

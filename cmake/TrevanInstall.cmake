@@ -33,10 +33,45 @@ add_custom_command(
 add_custom_target(trevan_man_page ALL DEPENDS ${TREVAN_MAN_PAGE})
 install(FILES ${TREVAN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
+# The licence and the package's changelog, where Debian looks for them. The copyright file is
+# the licence in Debian's machine-readable form, made from LICENSE so the two cannot differ.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE TREVAN_LICENSE)
+string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" TREVAN_LICENSE_TERMS "${TREVAN_LICENSE}")
+string(REGEX REPLACE "\n+$" "" TREVAN_LICENSE_TERMS "${TREVAN_LICENSE_TERMS}")
+string(REPLACE "\n\n" "\n.\n" TREVAN_LICENSE_TERMS "${TREVAN_LICENSE_TERMS}")
+string(REPLACE "\n" "\n " TREVAN_LICENSE_TERMS " ${TREVAN_LICENSE_TERMS}")
+file(WRITE ${PROJECT_BINARY_DIR}/doc/copyright
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+  "Upstream-Name: trevan\n"
+  "\n"
+  "Files: *\n"
+  "Copyright: 2026 the trevan developers\n"
+  "License: Expat\n"
+  "\n"
+  "License: Expat\n"
+  "${TREVAN_LICENSE_TERMS}\n")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+install(FILES ${PROJECT_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(TREVAN_CHANGELOG ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(
+  OUTPUT ${TREVAN_CHANGELOG}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/resources/debian/changelog ${PROJECT_BINARY_DIR}/doc/changelog
+  COMMAND ${TREVAN_GZIP} -9 -n -f ${PROJECT_BINARY_DIR}/doc/changelog
+  DEPENDS ${PROJECT_SOURCE_DIR}/resources/debian/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(trevan_changelog ALL DEPENDS ${TREVAN_CHANGELOG})
+install(FILES ${TREVAN_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# What lintian is told to let pass, each with its reason in the file.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME trevan)
+
 # `cpack -G DEB`: the dependencies come from dpkg-shlibdeps reading the installed binary (it needs
 # dpkg-dev and file). Only the Wayland platform plugin, which Qt loads at run time and no linker
 # records, is named by hand, and only as a recommendation: X11 works without it.
-set(TREVAN_PACKAGE_CONTACT "trevan developers" CACHE STRING "Maintainer field of the Debian package")
+set(TREVAN_PACKAGE_CONTACT "the trevan developers <dev@trevan.invalid>" CACHE STRING "Maintainer field of the Debian package")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME trevan)

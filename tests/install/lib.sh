@@ -16,7 +16,10 @@ expected_files() {
     644 "$TREVAN_DATADIR/applications/trevan.desktop" \
     644 "$TREVAN_DATADIR/icons/hicolor/48x48/apps/trevan.png" \
     644 "$TREVAN_DATADIR/metainfo/io.github.trevan.metainfo.xml" \
-    644 "$TREVAN_MANDIR/man6/trevan.6.gz" | sort -k2
+    644 "$TREVAN_MANDIR/man6/trevan.6.gz" \
+    644 "$TREVAN_DOCDIR/copyright" \
+    644 "$TREVAN_DOCDIR/changelog.gz" \
+    644 "$TREVAN_DATADIR/lintian/overrides/trevan" | sort -k2
 }
 
 # install_into DESTDIR [PREFIX]: a plain `cmake --install` of the build into DESTDIR, under
@@ -29,6 +32,18 @@ install_into() {
     cat "$destdir.log" >&2
     fail "cmake --install into $destdir failed"
   }
+}
+
+# build_deb OUTDIR: runs `cpack -G DEB` on the build into OUTDIR and prints the package's path.
+build_deb() {
+  local out=$1 deb
+  "$CPACK" -G DEB --config "$TREVAN_BUILD_DIR/CPackConfig.cmake" -B "$out" >"$out.log" 2>&1 || {
+    cat "$out.log" >&2
+    fail "cpack -G DEB failed"
+  }
+  deb=$out/trevan_${TREVAN_VERSION}_$(dpkg --print-architecture).deb
+  [ -f "$deb" ] || fail "cpack made no $(basename "$deb"): $(ls "$out")"
+  echo "$deb"
 }
 
 # True while PID runs. A child that has exited stays a zombie until waited for, and kill -0 still

@@ -24,6 +24,10 @@ launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|
 [ "$launchable" = trevan.desktop ] || fail "the launchable is '$launchable'"
 ok "the component $id is named ТРЕВАН! and launches trevan.desktop"
 
+[ "$(text project_license)" = MIT ] || fail "the project licence is '$(text project_license)', LICENSE is MIT"
+head -n1 "$TREVAN_SOURCE_DIR/LICENSE" | grep -qx 'MIT License' || fail "LICENSE is not the MIT licence"
+ok "its project licence is MIT, as LICENSE says"
+
 newest=$(sed -n 's|.*<release version="\([^"]*\)".*|\1|p' "$metainfo" | head -n1)
 [ "$newest" = "$TREVAN_VERSION" ] ||
   fail "the newest release in the metainfo is '$newest', the project is version $TREVAN_VERSION"

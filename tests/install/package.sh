@@ -6,13 +6,8 @@ source "$(dirname "$0")/lib.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-"$CPACK" -G DEB --config "$TREVAN_BUILD_DIR/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 || {
-  cat "$tmp/cpack.log" >&2
-  fail "cpack -G DEB failed"
-}
 arch=$(dpkg --print-architecture)
-deb=$tmp/out/trevan_${TREVAN_VERSION}_$arch.deb
-[ -f "$deb" ] || fail "cpack made no $(basename "$deb"): $(ls "$tmp/out")"
+deb=$(build_deb "$tmp/out")
 ok "cpack -G DEB built $(basename "$deb")"
 
 field() { dpkg-deb --field "$deb" "$1"; }
@@ -43,6 +38,12 @@ outside=$(echo "$listing" | awk '$6 !~ /^\.\/usr\//')
 ok "contents: the $(echo "$files" | wc -l) installed files under /usr, owned by root/root"
 
 dpkg-deb --extract "$deb" "$tmp/root"
+copyright=$tmp/root/usr/$TREVAN_DOCDIR/copyright
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat (MIT) licence"
+# The licence's terms, as the copyright file indents them, are LICENSE's from "Permission" on.
+terms() { sed -n '/^ *Permission/,$p' "$1" | sed 's/^ //; s/^\.$//'; }
+diff <(terms "$TREVAN_SOURCE_DIR/LICENSE") <(terms "$copyright") >&2 || fail "the copyright file's terms differ from LICENSE"
+ok "usr/share/doc/trevan/copyright carries LICENSE's MIT terms in Debian's format"
 bin=$tmp/root/usr/$TREVAN_BINDIR/trevan
 case $(file -b "$bin") in
 *", stripped"*) ok "the packaged binary is stripped" ;;
