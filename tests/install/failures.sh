@@ -1,0 +1,85 @@
+# What the program says on stderr when it starts. A start that cannot work is one line and exit
+# status 1, never an abort, a core dump or a flood: a platform with no screen (linuxfb without
+# its frame buffer), a Wayland socket that is not there while XDG_RUNTIME_DIR is unset (libwayland
+# has its own say then), an X screen of 8-bit colour. A start that works prints nothing, even as
+# root with no desktop session; Qt's diagnostics still come when asked for.
+source "$(dirname "$0")/lib.sh"
+
+tmp=$(mktemp -d)
+xvfb=
+program=
+cleanup() {
+  [ -z "$program" ] || kill -KILL "$program" 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# start_xvfb DEPTH: a private X server with one 1024 x 768 screen of DEPTH bits; sets display.
+start_xvfb() {
+  [ -z "$xvfb" ] || { kill "$xvfb"; wait "$xvfb" 2>/dev/null || true; }
+  rm -f "$tmp/display"
+  Xvfb -displayfd 3 -screen 0 "1024x768x$1" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+  xvfb=$!
+  wait_until 10 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+  display=":$(head -n1 "$tmp/display")"
+}
+
+# expect_refusal NAME LINE ENV...: in a bare environment with ENV, the program ends within 20 s
+# with status 1, having written LINE and nothing else to stderr and nothing to stdout.
+expect_refusal() {
+  local name=$1 line=$2 status err
+  shift 2
+  env -i PATH=/usr/bin:/bin HOME="$tmp" "$@" "$TREVAN_PROGRAM" >"$tmp/out" 2>"$tmp/err" &
+  program=$!
+  stopped() { ! running "$program"; }
+  wait_until 20 stopped || fail "$name: the program was still running after 20 s"
+  wait "$program" && status=0 || status=$?
+  program=
+  err=$(cat "$tmp/err")
+  ((status == 1)) || fail "$name: exit status $status, not 1; stderr: $err"
+  [ "$err" = "$line" ] || fail "$name: stderr is not the one line '$line' but:
+$(head -n 20 "$tmp/err")"
+  [ ! -s "$tmp/out" ] || fail "$name: the program wrote to stdout: $(head -n3 "$tmp/out")"
+  ok "$name: status 1 and the one line '$line'"
+}
+
+expect_refusal "linuxfb without a frame buffer" \
+  "trevan: cannot start the 'linuxfb:fb=$tmp/no-fb0' window-system platform" QT_QPA_PLATFORM="linuxfb:fb=$tmp/no-fb0"
+for platform in wayland ""; do
+  expect_refusal "missing Wayland socket, no XDG_RUNTIME_DIR${platform:+, QT_QPA_PLATFORM=$platform}" \
+    "trevan: cannot connect to the Wayland display 'missing'" WAYLAND_DISPLAY=missing ${platform:+QT_QPA_PLATFORM=$platform}
+done
+expect_refusal "missing Wayland socket in XDG_RUNTIME_DIR" \
+  "trevan: cannot connect to the Wayland display 'missing'" WAYLAND_DISPLAY=missing QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR="$tmp"
+
+start_xvfb 8
+expect_refusal "an 8-bit X screen" "trevan: the screen has 8-bit colour; trevan needs at least 15-bit colour" \
+  DISPLAY="$display"
+
+# run_for SECONDS ENV...: the program on the 24-bit server for SECONDS, still running at the end.
+start_xvfb 24
+run_for() {
+  local seconds=$1
+  shift
+  env -i PATH=/usr/bin:/bin HOME="$tmp" DISPLAY="$display" "$@" "$TREVAN_PROGRAM" >"$tmp/out" 2>"$tmp/err" &
+  program=$!
+  sleep "$seconds"
+  running "$program" || fail "the program ended early ($*): $(head -n5 "$tmp/err")"
+  kill -KILL "$program"
+  wait "$program" 2>/dev/null || true
+  program=
+}
+run_for 3
+[ ! -s "$tmp/err" ] || fail "a normal start without XDG_RUNTIME_DIR writes to stderr: $(head -n5 "$tmp/err")"
+ok "a normal start with no XDG_RUNTIME_DIR and no LANG writes nothing to stderr in 3 s"
+
+run_for 3 QT_DEBUG_PLUGINS=1
+grep -q 'XDG_RUNTIME_DIR not set' "$tmp/err" || fail "QT_DEBUG_PLUGINS=1 does not bring back Qt's notice on XDG_RUNTIME_DIR"
+grep -qi 'plugin' "$tmp/err" || fail "QT_DEBUG_PLUGINS=1 shows no plugin diagnostics: $(head -n5 "$tmp/err")"
+ok "QT_DEBUG_PLUGINS=1 shows Qt's plugin diagnostics and its XDG_RUNTIME_DIR notice ($(wc -l <"$tmp/err") lines)"
+
+run_for 3 QT_LOGGING_RULES='qt.qpa.*=true'
+grep -q '^qt\.qpa\.' "$tmp/err" || fail "QT_LOGGING_RULES='qt.qpa.*=true' shows no qt.qpa messages: $(head -n5 "$tmp/err")"
+ok "QT_LOGGING_RULES='qt.qpa.*=true' shows Qt's qt.qpa messages ($(wc -l <"$tmp/err") lines)"
