@@ -1,6 +1,7 @@
 #include "particles/AnimationTick.h"
 
 #include "platform/Trunc.h"
+#include "support/CaseName.h"
 #include "support/RecordingCanvas.h"
 #include "support/ScriptedRandom.h"
 
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"boosted_large_at_full_table", 1000,
                    {{180, 179}, {2, 1}, {1000, 999}, {kWhite, 9}, {1000, 999}, {7, 1}, {1000, 999}, {15, 1}, {5, 2}},
                    8.9F, -30.0F, 5, 9}),
-    [](const testing::TestParamInfo<LaunchCase>& param) { return std::string(param.param.name); });
+    CaseName());
 
 TEST(Launch, ComesFromTheSamePointWhereverTheSlotWas) {
   ParticleTable table = StartedTable();
@@ -259,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlightCase{"ellipse_7_keeps_colour", {10.0F, 10.0F, 0.0F, 0.0F, 7, kBlue},
                    {RC::FillWith(0), RC::EllipseIn(10, 10, 17, 17), RC::FillWith(kBlue), RC::EllipseIn(10, 10, 17, 17)},
                    10.0F, 10.0F, 0.01F, kBlue}),
-    [](const testing::TestParamInfo<FlightCase>& param) { return std::string(param.param.name); });
+    CaseName());
 
 TEST(Flight, SlotsAreVisitedInAscendingOrderSoALaterEraseCoversAnEarlierDraw) {
   ParticleTable table = StartedTable();
@@ -303,10 +304,13 @@ TEST(Fade, EveryColourUpToWhiteFadesExactlyAsTheLongDoubleDivisionGives) {
 }
 
 struct BoundsCase {
+  const char* name;
   float x, y;
   int size;
   bool inside;
 };
+
+void PrintTo(const BoundsCase& c, std::ostream* os) { *os << c.name; }
 
 class Bounds : public testing::TestWithParam<BoundsCase> {};
 
@@ -318,14 +322,19 @@ TEST_P(Bounds, EqualityCountsAsInsideAndSizeWidensTheLeftAndTopEdges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Bounds,
-    testing::Values(BoundsCase{0.0F, 0.0F, 0, true}, BoundsCase{1023.0F, 767.0F, 0, true},
-                    BoundsCase{std::nextafter(1023.0F, 2000.0F), 0.0F, 0, false},
-                    BoundsCase{0.0F, std::nextafter(767.0F, 2000.0F), 0, false},
-                    BoundsCase{-1.0F, 5.0F, 0, false}, // a parked slot
-                    BoundsCase{std::nextafter(0.0F, -1.0F), 5.0F, 0, false}, BoundsCase{-2.0F, -2.0F, 1, true},
-                    BoundsCase{-2.01F, 0.0F, 1, false}, BoundsCase{-14.0F, -14.0F, 7, true},
-                    BoundsCase{-14.5F, 0.0F, 7, false}, BoundsCase{1023.0F, 767.0F, 7, true},
-                    BoundsCase{1024.0F, 10.0F, 7, false}));
+    testing::Values(BoundsCase{"top_left_corner", 0.0F, 0.0F, 0, true},
+                    BoundsCase{"bottom_right_corner", 1023.0F, 767.0F, 0, true},
+                    BoundsCase{"just_past_the_right_edge", std::nextafter(1023.0F, 2000.0F), 0.0F, 0, false},
+                    BoundsCase{"just_past_the_bottom_edge", 0.0F, std::nextafter(767.0F, 2000.0F), 0, false},
+                    BoundsCase{"parked_slot", -1.0F, 5.0F, 0, false},
+                    BoundsCase{"just_left_of_the_left_edge", std::nextafter(0.0F, -1.0F), 5.0F, 0, false},
+                    BoundsCase{"size_1_widens_left_and_top", -2.0F, -2.0F, 1, true},
+                    BoundsCase{"size_1_past_its_widened_left_edge", -2.01F, 0.0F, 1, false},
+                    BoundsCase{"size_7_widens_left_and_top", -14.0F, -14.0F, 7, true},
+                    BoundsCase{"size_7_past_its_widened_left_edge", -14.5F, 0.0F, 7, false},
+                    BoundsCase{"size_7_bottom_right_corner", 1023.0F, 767.0F, 7, true},
+                    BoundsCase{"size_7_past_the_right_edge", 1024.0F, 10.0F, 7, false}),
+    CaseName());
 
 TEST(Bounds, AParticleExactlyOnTheRightAndBottomEdgesIsStillFlown) {
   ParticleTable table = StartedTable();

@@ -1,4 +1,5 @@
 #include "platform/FormDescription.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,12 @@ end
 }
 
 struct BadCase {
+  const char* name;
   const char* text;
   const char* message;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class FormDescriptionErrors : public testing::TestWithParam<BadCase> {};
 
@@ -50,12 +54,13 @@ TEST_P(FormDescriptionErrors, NameTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FormDescriptionErrors,
-                         testing::Values(BadCase{"", "line 1: expected a name"},
-                                         BadCase{"object frm Tfrm\nend", "line 1: expected ':'"},
-                                         BadCase{"object frm: Tfrm\n  Left 0\nend", "line 2: expected '='"},
-                                         BadCase{"object frm: Tfrm\n  Caption = 'open\nend", "line 2: unterminated string"},
-                                         BadCase{"object frm: Tfrm\n  Left = 0\n", "line 3: expected a name"},
-                                         BadCase{"object a: T\nend\nend", "line 3: unexpected text"},
-                                         BadCase{"object a: T\n Left = 99999999999999999999\nend", "line 2: bad integer"}));
+                         testing::Values(BadCase{"empty", "", "line 1: expected a name"},
+                                         BadCase{"no_colon", "object frm Tfrm\nend", "line 1: expected ':'"},
+                                         BadCase{"no_equals", "object frm: Tfrm\n  Left 0\nend", "line 2: expected '='"},
+                                         BadCase{"open_string", "object frm: Tfrm\n  Caption = 'open\nend", "line 2: unterminated string"},
+                                         BadCase{"no_end", "object frm: Tfrm\n  Left = 0\n", "line 3: expected a name"},
+                                         BadCase{"text_after_end", "object a: T\nend\nend", "line 3: unexpected text"},
+                                         BadCase{"integer_too_big", "object a: T\n Left = 99999999999999999999\nend", "line 2: bad integer"}),
+                         CaseName());
 
 } // namespace

@@ -25,6 +25,8 @@ struct PercentCase {
   int percent;
 };
 
+void PrintTo(const PercentCase& c, std::ostream* os) { *os << c.count << " slots: " << c.percent << "%"; }
+
 class Progress : public testing::TestWithParam<PercentCase> {};
 
 TEST_P(Progress, IsTheShareOfSlotsInUseRoundedDown) {
@@ -33,7 +35,8 @@ TEST_P(Progress, IsTheShareOfSlotsInUseRoundedDown) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Progress,
                          testing::Values(PercentCase{0, 0}, PercentCase{9, 0}, PercentCase{10, 1}, PercentCase{537, 53},
-                                         PercentCase{999, 99}, PercentCase{1000, 100}));
+                                         PercentCase{999, 99}, PercentCase{1000, 100}),
+                         [](const auto& p) { return "Count" + std::to_string(p.param.count); });
 
 TEST(ProgressMessages, AreTheExactWindows1251Texts) {
   EXPECT_EQ(AnsiToUtf8(CreditMessage(537)), "Крондин Л.  2004г.  ДРМ-47\rвыполнено 53%");

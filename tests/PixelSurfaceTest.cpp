@@ -29,6 +29,8 @@ struct EllipseCase {
   const char* picture; // the box with one pixel of margin all round
 };
 
+void PrintTo(const EllipseCase& c, std::ostream* os) { *os << c.size << "x" << c.size << "\n" << c.picture; }
+
 class EllipseShapes : public testing::TestWithParam<EllipseCase> {};
 
 TEST_P(EllipseShapes, OutlineInPenFillInsideNothingOutsideTheHalfOpenBox) {
@@ -74,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EllipseShapes,
                                                         ".o#####o.\n"
                                                         "..o###o..\n"
                                                         "...ooo...\n"
-                                                        ".........\n"}));
+                                                        ".........\n"}),
+                         [](const auto& p) { return "Box" + std::to_string(p.param.size); });
 
 TEST(PixelSurface, ABlackEllipseErasesExactlyWhatTheSameBoxDrew) {
   const std::string black = Picture(PixelSurface{}, 0, 0, 12, 12);

@@ -2,6 +2,7 @@
 #include "platform/Random.h"
 #include "platform/TextCodec.h"
 #include "platform/Trunc.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,12 @@ using namespace platform;
 namespace {
 
 struct TruncCase {
+  const char* name;
   long double in;
   int out;
 };
+
+void PrintTo(const TruncCase& c, std::ostream* os) { *os << c.name; }
 
 class TruncTest : public testing::TestWithParam<TruncCase> {};
 
@@ -29,11 +33,13 @@ TEST_P(TruncTest, RoundsTowardZeroAndSaturates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TruncTest,
-                         testing::Values(TruncCase{2.9L, 2}, TruncCase{-0.5L, 0}, TruncCase{-1.5L, -1},
-                                         TruncCase{0.0L, 0}, TruncCase{511.5L, 511}, TruncCase{99.9L, 99},
-                                         TruncCase{1e12L, INT_MAX}, TruncCase{-1e12L, INT_MIN},
-                                         TruncCase{std::numeric_limits<long double>::infinity(), INT_MAX},
-                                         TruncCase{std::numeric_limits<long double>::quiet_NaN(), 0}));
+                         testing::Values(TruncCase{"two_point_nine", 2.9L, 2}, TruncCase{"minus_half", -0.5L, 0},
+                                         TruncCase{"minus_one_and_a_half", -1.5L, -1}, TruncCase{"zero", 0.0L, 0},
+                                         TruncCase{"half_screen_width", 511.5L, 511}, TruncCase{"ninety_nine_point_nine", 99.9L, 99},
+                                         TruncCase{"huge", 1e12L, INT_MAX}, TruncCase{"minus_huge", -1e12L, INT_MIN},
+                                         TruncCase{"infinity", std::numeric_limits<long double>::infinity(), INT_MAX},
+                                         TruncCase{"nan", std::numeric_limits<long double>::quiet_NaN(), 0}),
+                         CaseName());
 
 TEST(IntToStr, DecimalWithoutPaddingOrSeparators) {
   EXPECT_EQ(IntToStr(0), "0");
