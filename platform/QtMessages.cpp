@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -28,7 +29,7 @@ std::string FirstLine(const QString& message) {
 
 QtMessages::QtMessages(const char* program, std::string (*startFailure)())
     : program_(program), startFailure_(startFailure), qtDefault_(qInstallMessageHandler(Handle)),
-      diagnostics_(Set("QT_LOGGING_RULES") || Set("QT_DEBUG_PLUGINS")) {
+      diagnostics_(Set("QT_LOGGING_RULES") || Set("QT_DEBUG_PLUGINS") || Set("WAYLAND_DEBUG")) {
   gRoute = this;
 }
 
@@ -102,10 +103,12 @@ void QtMessages::Handle(QtMsgType type, const QMessageLogContext& context, const
       return;
     }
     const std::lock_guard<std::mutex> lock(gRepeatGuard);
-    if (message == QString::fromStdString(self->last_)) {
+    std::string text = message.toStdString();
+    if (self->printed_.size() >= kMostTexts ||
+        std::find(self->printed_.begin(), self->printed_.end(), text) != self->printed_.end()) {
       return;
     }
-    self->last_ = message.toStdString();
+    self->printed_.push_back(std::move(text));
   }
   self->qtDefault_(type, context, message);
 }

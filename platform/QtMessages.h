@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -12,10 +13,12 @@ namespace platform {
 //   abort, a core dump or a page of Qt's messages;
 // - while Qt connects to the window system, everything it and the libraries under it write is
 //   held back, so a failed start is the one line alone and a good start prints nothing;
-// - once running, Qt's warnings are printed as Qt prints them, each text only once in a row, so
-//   a fault repeated on every frame cannot flood the terminal;
-// - QT_LOGGING_RULES or QT_DEBUG_PLUGINS in the environment ask for Qt's diagnostics: then all
-//   of them are printed, start-up included, and only the fatal handling stays.
+// - once running, Qt's warnings are printed as Qt prints them, but each text only once and no
+//   more than kMostTexts texts in all, so a fault repeated on every frame cannot flood the
+//   terminal;
+// - QT_LOGGING_RULES or QT_DEBUG_PLUGINS (or WAYLAND_DEBUG, for libwayland) in the environment
+//   ask for diagnostics: then all of them are printed, start-up included, and only the fatal
+//   handling stays.
 class QtMessages {
 public:
   // `startFailure` gives the line for a fatal error during start-up, what the user has to fix;
@@ -43,7 +46,8 @@ private:
   bool diagnostics_;   // the user asked for Qt's diagnostics
   bool starting_ = false;
   int userStderr_ = 2; // where our lines go; a copy of stderr while it is held back
-  std::string last_;   // the last message passed on, to drop repeats
+  static constexpr std::size_t kMostTexts = 100;
+  std::vector<std::string> printed_; // the texts passed on so far
 };
 
 } // namespace platform

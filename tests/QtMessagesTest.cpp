@@ -36,22 +36,39 @@ TEST_F(QtMessagesDeathTest, AFatalErrorFromQtAfterStartIsOurOneLineAndStatus1) {
       ExitedWithCode(1), Eq(std::string("trevan: Cannot create window: no screens available\n")));
 }
 
-TEST_F(QtMessagesDeathTest, AWarningRepeatedInARowIsPrintedOnce) {
+// What an unusable paint device printed on every frame, 245 lines a second.
+TEST_F(QtMessagesDeathTest, WarningsRepeatedEveryFrameArePrintedOnceEach) {
   EXPECT_EXIT(
       {
         Start();
         for (int frame = 0; frame < 1000; ++frame) {
+          qWarning("QWidget::paintEngine: Should no longer be called");
           qWarning("QPainter::begin: Paint device returned engine == 0, type: 1");
+          qWarning("QPainter::setCompositionMode: Painter not active");
         }
-        qWarning("another warning");
-        qWarning("QPainter::begin: Paint device returned engine == 0, type: 1");
         qFatal("done");
       },
       ExitedWithCode(1),
-      Eq(std::string("QPainter::begin: Paint device returned engine == 0, type: 1\n"
-                     "another warning\n"
+      Eq(std::string("QWidget::paintEngine: Should no longer be called\n"
                      "QPainter::begin: Paint device returned engine == 0, type: 1\n"
+                     "QPainter::setCompositionMode: Painter not active\n"
                      "trevan: done\n")));
+}
+
+TEST_F(QtMessagesDeathTest, NoMoreThanAHundredDifferentWarningsArePrinted) {
+  std::string expected;
+  for (int i = 0; i < 100; ++i) {
+    expected += "warning " + std::to_string(i) + "\n";
+  }
+  EXPECT_EXIT(
+      {
+        Start();
+        for (int i = 0; i < 10000; ++i) {
+          qWarning("warning %d", i);
+        }
+        qFatal("done");
+      },
+      ExitedWithCode(1), Eq(expected + "trevan: done\n"));
 }
 
 } // namespace
