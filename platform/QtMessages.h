@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -40,14 +41,19 @@ private:
   static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
   void Write(const std::string& text) const;
 
+  static constexpr std::size_t kMostTexts = 100;
+
   const char* program_;
   std::string (*startFailure_)();
   QtMessageHandler qtDefault_;
-  bool diagnostics_;   // the user asked for Qt's diagnostics
-  bool starting_ = false;
-  int userStderr_ = 2; // where our lines go; a copy of stderr while it is held back
-  static constexpr std::size_t kMostTexts = 100;
-  std::vector<std::string> printed_; // the texts passed on so far
+  // The user asked for diagnostics.
+  bool diagnostics_;
+  // Read by the handler on whichever thread Qt speaks.
+  std::atomic<bool> starting_{false};
+  // Where our lines go: a copy of stderr while stderr itself is held back.
+  int userStderr_ = 2;
+  // The texts passed on so far, guarded by a lock in the handler.
+  std::vector<std::string> printed_;
 };
 
 } // namespace platform
