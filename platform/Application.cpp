@@ -68,7 +68,8 @@ void TApplication::Initialize() {
   if (qt_) {
     return;
   }
-  // Qt is given the program's name alone: the program takes no command-line arguments.
+  // Qt is given the program's name alone: the command line is the program's (--help and
+  // --version, answered before this), not a way to pass Qt its -platform or -display.
   static int argc = 1;
   static char name[] = "trevan";
   static char* argv[] = {name, nullptr};
