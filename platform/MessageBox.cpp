@@ -1,11 +1,11 @@
 #include "platform/MessageBox.h"
 
 #include "platform/Application.h"
+#include "platform/MessageDialog.h"
 #include "platform/TextCodec.h"
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
 
 namespace platform {
@@ -45,17 +45,18 @@ QString BoxText(const AnsiString& text) {
   return result;
 }
 
+// The box belongs to the main form, so that the window system keeps it above that window and
+// treats the two as one program's window and its dialog.
+QWidget* Owner() {
+  const TForm* main = Application != nullptr ? Application->MainForm() : nullptr;
+  return main != nullptr ? main->Handle() : nullptr;
+}
+
 } // namespace
 
 void ShowMessage(const AnsiString& text) {
-  QMessageBox box;
-  box.setWindowTitle(QString::fromStdString(AnsiToUtf8(Application != nullptr ? Application->Title() : AnsiString())));
-  box.setIcon(QMessageBox::NoIcon);
-  box.setTextFormat(Qt::PlainText);
-  box.setText(BoxText(text));
-  // A single button is also the box's escape button, so Escape dismisses it too.
-  box.setStandardButtons(QMessageBox::Ok);
-  box.setDefaultButton(QMessageBox::Ok);
+  MessageDialog box(QString::fromStdString(AnsiToUtf8(Application != nullptr ? Application->Title() : AnsiString())),
+                    BoxText(text), Owner());
   CentreOnScreen centre;
   box.installEventFilter(&centre);
   box.exec();
