@@ -162,9 +162,9 @@ struct Dismissal {
 
 void PrintTo(const Dismissal& d, std::ostream* os) { *os << d.name; }
 
-class Dismiss : public Box, public testing::WithParamInterface<Dismissal> {};
+class BoxDismissal : public Box, public testing::WithParamInterface<Dismissal> {};
 
-TEST_P(Dismiss, EndsTheBox) {
+TEST_P(BoxDismissal, EndsTheBox) {
   bool stillOpenBefore = false;
   ASSERT_TRUE(WithBox(kCreditText, [&](QDialog& box) {
     // Keys that are not the box's own leave it open.
@@ -178,7 +178,7 @@ TEST_P(Dismiss, EndsTheBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ways, Dismiss,
+    Ways, BoxDismissal,
     testing::Values(Dismissal{"Escape", [](QDialog& box, QPushButton&) { QTest::keyClick(&box, Qt::Key_Escape); }},
                     Dismissal{"Return", [](QDialog& box, QPushButton&) { QTest::keyClick(&box, Qt::Key_Return); }},
                     Dismissal{"KeypadEnter",
@@ -197,9 +197,9 @@ struct Loss {
 
 void PrintTo(const Loss& l, std::ostream* os) { *os << l.name; }
 
-class Lost : public Box, public testing::WithParamInterface<Loss> {};
+class BoxLost : public Box, public testing::WithParamInterface<Loss> {};
 
-TEST_P(Lost, TheBoxComesBackAndStillDismisses) {
+TEST_P(BoxLost, TheBoxComesBackAndStillDismisses) {
   bool back = false;
   ASSERT_TRUE(WithBox(kCreditText, [&](QDialog& box) {
     GetParam().lose(box);
@@ -214,7 +214,7 @@ TEST_P(Lost, TheBoxComesBackAndStillDismisses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Ways, Lost,
+    Ways, BoxLost,
     testing::Values(Loss{"ShowMinimized", [](QDialog& box) { box.showMinimized(); }},
                     Loss{"WindowStateOfTheWidget", [](QDialog& box) { box.setWindowState(Qt::WindowMinimized); }},
                     Loss{"WindowStateOfTheWindow",
