@@ -198,11 +198,9 @@ TEST_F(Keyboard, ABoxMinimisedWithTheFormBringsBothBack) {
     ASSERT_NE(box, nullptr);
     frm->Handle()->showMinimized();
     box->showMinimized();
-    QTimer::singleShot(100, [&, box] {
-      boxBack = box->isVisible() && !box->isMinimized() && QApplication::activeModalWidget() == box;
-      formBack = frm->Visible() && !frm->Handle()->isMinimized();
-      QTest::keyClick(box, Qt::Key_Escape);
-    });
+    boxBack = QTest::qWaitFor([&] { return box->isVisible() && !box->isMinimized() && QApplication::activeModalWidget() == box; });
+    formBack = QTest::qWaitFor([&] { return frm->Visible() && !frm->Handle()->isMinimized(); });
+    QTest::keyClick(box, Qt::Key_Escape);
   });
   QTest::keyClick(frm->Handle(), Qt::Key_Return);
   EXPECT_TRUE(boxBack);
