@@ -6,11 +6,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,8 @@ protected:
     QString text;
     int buttons = 0;
     QString buttonText;
-    QMessageBox::Icon icon = QMessageBox::Information;
+    bool icon = true;
+    bool ownedByTheForm = false;
     QPoint offCentre;
     int ticksWhileOpen = 0;
     int countWhenOpened = 0;
@@ -87,7 +89,7 @@ protected:
     SeenBox seen;
     int ticksAtOpen = 0;
     QTimer::singleShot(30, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (box == nullptr) {
         return;
       }
@@ -96,10 +98,15 @@ protected:
       ticksAtOpen = ticks_;
       QTimer::singleShot(openMs, [&, box] {
         seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.buttons = static_cast<int>(box->buttons().size());
-        seen.buttonText = box->buttons().isEmpty() ? QString() : box->buttons().front()->text();
-        seen.icon = box->icon();
+        const auto labels = box->findChildren<QLabel*>();
+        seen.text = labels.size() == 1 ? labels.front()->text() : QString();
+        const auto buttons = box->findChildren<QAbstractButton*>();
+        seen.buttons = static_cast<int>(buttons.size());
+        seen.buttonText = buttons.isEmpty() ? QString() : buttons.front()->text();
+        // An icon would be a second label holding a picture, or a picture on the button.
+        seen.icon = labels.size() != 1 || buttons.isEmpty() || !buttons.front()->icon().isNull();
+        seen.ownedByTheForm = box->windowHandle() != nullptr &&
+                              box->windowHandle()->transientParent() == frm->Handle()->windowHandle();
         const QRect frame = box->frameGeometry();
         seen.offCentre = frame.center() - QGuiApplication::primaryScreen()->geometry().center();
         seen.ticksWhileOpen = ticks_ - ticksAtOpen;
@@ -125,7 +132,8 @@ TEST_F(Keyboard, EnterShowsTheCreditBoxWhileTheAnimationGoesOnAndEscapeDismisses
   EXPECT_EQ(seen.text.toStdString(), "Крондин Л.  2004г.  ДРМ-47\nвыполнено 53%");
   EXPECT_EQ(seen.buttons, 1);
   EXPECT_EQ(QString(seen.buttonText).remove(QLatin1Char('&')).toStdString(), "OK");
-  EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+  EXPECT_FALSE(seen.icon);
+  EXPECT_TRUE(seen.ownedByTheForm) << "the box is not a dialog of the form's window";
   EXPECT_LE(std::abs(seen.offCentre.x()), 1);
   EXPECT_LE(std::abs(seen.offCentre.y()), 1);
   EXPECT_GE(seen.ticksWhileOpen, 3) << "ticks keep reaching the form behind the box";
@@ -156,10 +164,10 @@ TEST_F(Keyboard, ThePercentageIsTakenWhenTheKeyIsPressed) {
   SeenBox seen;
   QTimer::singleShot(30, [&] {
     Table.ParticleCount = 990; // slots activated behind the box
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
     QTimer::singleShot(30, [&, box] {
-      seen.text = box->text();
+      seen.text = box->findChild<QLabel*>()->text();
       QTest::keyClick(box, Qt::Key_Escape);
     });
   });
@@ -181,6 +189,26 @@ TEST_F(Keyboard, OtherKeysDoNothing) {
     EXPECT_FALSE(opened) << "key " << key;
     EXPECT_TRUE(frm->Visible()) << "key " << key;
   }
+}
+
+// Window managers minimise a dialog together with the window it belongs to. Brought back, the
+// box brings the form back with it, and Escape then dismisses the box only.
+TEST_F(Keyboard, ABoxMinimisedWithTheFormBringsBothBack) {
+  bool boxBack = false;
+  bool formBack = false;
+  QTimer::singleShot(30, [&] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    frm->Handle()->showMinimized();
+    box->showMinimized();
+    boxBack = QTest::qWaitFor([&] { return box->isVisible() && !box->isMinimized() && QApplication::activeModalWidget() == box; });
+    formBack = QTest::qWaitFor([&] { return frm->Visible() && !frm->Handle()->isMinimized(); });
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  QTest::keyClick(frm->Handle(), Qt::Key_Return);
+  EXPECT_TRUE(boxBack);
+  EXPECT_TRUE(formBack);
+  EXPECT_TRUE(frm->Visible()) << "Escape on the box closed the form";
 }
 
 // Last, since it ends the form.

@@ -1,10 +1,7 @@
 // The program as a person meets it: started on a real X server with a window manager, driven by
 // real key events, seen through real screenshots.
 
-#include "e2e/ChildProcess.h"
-#include "e2e/SprayEnvelope.h"
-#include "e2e/XClient.h"
-#include "e2e/XSession.h"
+#include "e2e/Desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -24,37 +21,9 @@ using namespace e2e;
 
 namespace {
 
-const std::string kTitle = "ТРЕВАН!";
-constexpr std::uint32_t kBlack = 0x000000;
 // No particle is ever white: launch colours stop one short of it and fading only lowers them.
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-constexpr auto kStartTimeout = 30s; // a loaded machine may take its time to start Qt
 constexpr auto kSprayDuration = 20s;
-
-struct ScreenSize {
-  int width;
-  int height;
-};
-
-std::string Name(const ScreenSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
-void PrintTo(const ScreenSize& size, std::ostream* os) { *os << Name(size); }
-
-// Full HD, and an odd size on which the launch point falls between two pixels (X = 511.5).
-constexpr ScreenSize kScreens[] = {{1920, 1080}, {1023, 767}};
-
-template <class Condition>
-bool WaitUntil(Clock::duration timeout, Condition&& condition, Clock::duration step = 20ms) {
-  const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    if (condition()) {
-      return true;
-    }
-    if (Clock::now() >= deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(step);
-  }
-}
 
 std::string Hex(std::uint32_t rgb) {
   std::ostringstream text;
@@ -105,134 +74,6 @@ SprayReport CompareWithEnvelope(const Screenshot& shot, const std::vector<SprayE
   }
   return report;
 }
-
-long NonBlack(const Screenshot& shot) {
-  return static_cast<long>(std::count_if(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p != kBlack; }));
-}
-
-// Whether two shots of the same screen differ anywhere outside `ignore`.
-bool DiffersOutside(const Screenshot& a, const Screenshot& b, const Rect& ignore) {
-  for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x) {
-      if (a.At(x, y) != b.At(x, y) && !ignore.Contains(x, y)) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-// A private desktop with the program on it; torn down in order, pass or fail.
-class Desktop {
-public:
-  explicit Desktop(ScreenSize size) : size_(size), envelope_(size.width, size.height) {
-    session_ = std::make_unique<XSession>(size.width, size.height);
-    x_ = std::make_unique<XClient>(session_->Display());
-  }
-
-  ~Desktop() {
-    if (testing::Test::HasFailure()) {
-      if (x_ && lastShot_.width == 0) {
-        lastShot_ = x_->Capture();
-      }
-      if (lastShot_.width != 0) {
-        const std::string path = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".ppm";
-        std::string safe = path;
-        std::replace(safe.begin(), safe.end(), '/', '-');
-        lastShot_.Save(safe);
-        std::cerr << "screenshot: " << std::filesystem::absolute(safe).string() << "\n";
-      }
-      if (program_) {
-        std::cerr << "--- program stderr:\n" << program_->Stderr();
-      }
-      std::cerr << session_->Logs();
-    }
-    program_.reset();
-    x_.reset();
-    session_.reset();
-  }
-
-  XClient& X() { return *x_; }
-  XSession& Session() { return *session_; }
-  Program& TheProgram() { return *program_; }
-  ChildProcess& Process() { return program_->Process(); }
-  WindowId MainWindow() const { return main_; }
-  const SprayEnvelope& Envelope() const { return envelope_; }
-  ScreenSize Size() const { return size_; }
-  Rect Screen() const { return {0, 0, size_.width, size_.height}; }
-
-  // Starts the program and waits for its window to be shown.
-  ::testing::AssertionResult Launch() {
-    program_ = std::make_unique<Program>(session_->ClientEnvironment(), session_->Dir().Path());
-    const long pid = Process().Pid();
-    if (!WaitUntil(kStartTimeout, [&] { return !x_->VisibleWindowsOf(pid).empty() || !Process().Running(); })) {
-      return ::testing::AssertionFailure() << "no window of the program appeared within " << kStartTimeout.count() << " s";
-    }
-    if (!Process().Running()) {
-      return ::testing::AssertionFailure() << "the program ended at start: " << Process().Status()->Describe() << "\n"
-                                           << program_->Stderr();
-    }
-    main_ = x_->VisibleWindowsOf(pid).front();
-    return ::testing::AssertionSuccess();
-  }
-
-  // Screenshot and the most ticks the program can have run by the time it was taken.
-  std::pair<Screenshot, long> Shot() {
-    Screenshot shot = x_->Capture();
-    const long ticks = program_->TicksSoFar();
-    lastShot_ = shot;
-    return {std::move(shot), ticks};
-  }
-
-  // The program's other visible window: the message box.
-  std::optional<WindowId> WaitForBox(Clock::duration timeout) {
-    std::optional<WindowId> box;
-    WaitUntil(timeout, [&] {
-      for (const WindowId window : x_->VisibleWindowsOf(Process().Pid())) {
-        if (window != main_) {
-          box = window;
-          return true;
-        }
-      }
-      return false;
-    });
-    return box;
-  }
-
-  bool BoxGone(Clock::duration timeout) {
-    return WaitUntil(timeout, [&] {
-      const auto windows = x_->VisibleWindowsOf(Process().Pid());
-      return windows.size() == 1 && windows.front() == main_;
-    });
-  }
-
-  // Keys go where the keyboard focus is, as for a person at the keyboard.
-  ::testing::AssertionResult TypeInto(WindowId window, const std::string& key) {
-    if (!WaitUntil(5s, [&] { return x_->HasFocus(window); })) {
-      return ::testing::AssertionFailure() << "the keyboard focus never came to window " << window << " (it is on "
-                                           << x_->FocusedWindow() << ")";
-    }
-    x_->TapKey(key);
-    return ::testing::AssertionSuccess();
-  }
-
-  // Drops this client's connection, before the server is taken away under the program.
-  void Disconnect() {
-    if (x_) {
-      lastShot_ = x_->Capture();
-    }
-    x_.reset();
-  }
-
-private:
-  ScreenSize size_;
-  SprayEnvelope envelope_;
-  std::unique_ptr<XSession> session_;
-  std::unique_ptr<XClient> x_;
-  std::unique_ptr<Program> program_;
-  WindowId main_ = 0;
-  Screenshot lastShot_;
-};
 
 // ---------------------------------------------------------------------------------------------
 // At start.
@@ -362,47 +203,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, Spray, testing::ValuesIn(kScreens),
 // Keys.
 
 class Keys : public testing::TestWithParam<ScreenSize> {};
-
-// The box's frame, as the window manager placed it, when it sits centred on the screen.
-::testing::AssertionResult CentredBox(XClient& x, WindowId box, ScreenSize screen, Rect& frame) {
-  const bool centred = WaitUntil(3s, [&] {
-    const auto client = x.Geometry(box);
-    if (!client) {
-      return false;
-    }
-    const FrameExtents e = x.Extents(box);
-    frame = {client->x - static_cast<int>(e.left), client->y - static_cast<int>(e.top),
-             client->width + static_cast<int>(e.left + e.right), client->height + static_cast<int>(e.top + e.bottom)};
-    return std::abs(2 * frame.x + frame.width - screen.width) <= 4 && std::abs(2 * frame.y + frame.height - screen.height) <= 4;
-  });
-  if (!centred) {
-    return ::testing::AssertionFailure() << "the box's frame " << ToString(frame) << " is not centred on the "
-                                         << Name(screen) << " screen within 2 px";
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// Shots about every 100 ms for a second; true when the screen outside `ignore` changed both in
-// the first half and in the second half of it, so the animation ran the whole time.
-::testing::AssertionResult KeepsChangingForASecond(Desktop& desktop, const Rect& ignore) {
-  const auto start = Clock::now();
-  Screenshot previous = desktop.Shot().first;
-  bool early = false;
-  bool late = false;
-  while (Clock::now() - start < 1s) {
-    std::this_thread::sleep_for(100ms);
-    Screenshot next = desktop.Shot().first;
-    if (DiffersOutside(previous, next, ignore)) {
-      (Clock::now() - start < 500ms ? early : late) = true;
-    }
-    previous = std::move(next);
-  }
-  if (!early || !late) {
-    return ::testing::AssertionFailure() << "the screen behind stood still in the " << (early ? "second" : "first")
-                                         << " half of the second";
-  }
-  return ::testing::AssertionSuccess();
-}
 
 TEST_P(Keys, EnterAndLeftShowCentredBoxesOverTheRunningSprayAndEscapeEndsTheProgram) {
   Desktop desktop(GetParam());

@@ -375,6 +375,47 @@ void XClient::RequestCloseWindow(WindowId window) {
   XSync(display_, False);
 }
 
+void XClient::RequestIconify(WindowId window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = Atom("WM_CHANGE_STATE");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = IconicState;
+  XSendEvent(display_, Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display_, False);
+}
+
+std::optional<WindowId> XClient::ActiveWindow() {
+  const std::vector<long> active = CardinalProperty(Root(), "_NET_ACTIVE_WINDOW");
+  if (active.empty() || active.front() == 0) {
+    return std::nullopt;
+  }
+  return static_cast<WindowId>(active.front());
+}
+
+void XClient::WatchMapping(WindowId window) {
+  XSelectInput(display_, window, StructureNotifyMask);
+  XSync(display_, False);
+  unmaps_.emplace_back(window, 0);
+}
+
+int XClient::Unmaps(WindowId window) {
+  XSync(display_, False);
+  XEvent event{};
+  while (XCheckTypedEvent(display_, UnmapNotify, &event)) {
+    for (auto& [watched, count] : unmaps_) {
+      count += event.xunmap.window == watched ? 1 : 0;
+    }
+  }
+  for (const auto& [watched, count] : unmaps_) {
+    if (watched == window) {
+      return count;
+    }
+  }
+  return 0;
+}
+
 WindowId XClient::MapCover(const Rect& area, std::uint32_t rgb) {
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;

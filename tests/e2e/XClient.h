@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Xlib's macros (None, Status, Bool...) stay out of the tests: only this file's .cpp sees them.
@@ -101,6 +102,15 @@ public:
   void SendDeleteWindow(WindowId window);
   // Asks the window manager to close the window (_NET_CLOSE_WINDOW), as a task-bar does.
   void RequestCloseWindow(WindowId window);
+  // Asks the window manager to minimise the window (WM_CHANGE_STATE to IconicState), as a
+  // task-bar or `xdotool windowminimize` does.
+  void RequestIconify(WindowId window);
+  // The window the window manager calls active (_NET_ACTIVE_WINDOW).
+  std::optional<WindowId> ActiveWindow();
+
+  // From now on, counts the times the window is unmapped; Unmaps reads the count so far.
+  void WatchMapping(WindowId window);
+  int Unmaps(WindowId window);
 
   // An unmanaged window of this client above everything else, filled with one colour.
   WindowId MapCover(const Rect& area, std::uint32_t rgb);
@@ -114,6 +124,7 @@ private:
                                       unsigned long& count);
 
   _XDisplay* display_ = nullptr;
+  std::vector<std::pair<WindowId, int>> unmaps_;
 };
 
 } // namespace e2e
