@@ -15,6 +15,7 @@
 #include "particles/ParticleTable.h"
 #include "platform/Canvas.h"
 #include "platform/DirtyTiles.h"
+#include "platform/QtPresenter.h"
 #include "platform/Random.h"
 
 #include <QApplication>
@@ -66,25 +67,29 @@ particles::ParticleTable SettledTable() {
   return table;
 }
 
-// The program's way: the form's canvas over a persistent surface with a map of changed tiles.
+// The program's way on Qt's painting: the form's canvas over a persistent surface with a map of
+// changed tiles, shown by the presenter every platform has.
 struct CanvasScene {
   explicit CanvasScene(bool shown) {
     canvas.Resize(kScreenWidth, kScreenHeight, platform::clBlack);
-    window.SetPicture(&canvas.Image());
+    presenter.Adopt(canvas.Surface());
+    window.SetPicture(&presenter.Image(canvas.Surface()));
     window.resize(kScreenWidth, kScreenHeight);
     if (shown) {
       window.show();
       Settle();
     }
   }
+  void Push() { presenter.Present(canvas.Surface()); }
   // Lets the window system catch up, so one benchmark's leftovers are not charged to the next.
   void Settle() {
-    canvas.Flush();
+    Push();
     QCoreApplication::processEvents();
   }
 
+  platform::TCanvas canvas;
   bench::PictureWindow window;
-  platform::TCanvas canvas{&window};
+  platform::QtPresenter presenter{window};
 };
 
 // The straightforward port's way: a plain image, drawn on call by call.
@@ -116,36 +121,37 @@ void RecordChanges(World& world) {
   particles::ParticleTable table = world.settled;
   platform::RandSeed(kSeed + 1);
   CanvasScene& scene = world.hidden;
-  scene.canvas.Flush();
+  scene.Push();
   FormCanvas canvas(scene.canvas);
   RuntimeRandom random;
   for (int tick = 0; tick < kSnapshots; ++tick) {
     particles::AnimationTick(table, canvas, random);
     world.changes.push_back(scene.canvas.Surface().Dirty());
-    scene.canvas.Flush();
+    scene.Push();
   }
 }
 
 // Figures every benchmark reports beside its time, averaged over its iterations.
 class PerIteration {
 public:
-  explicit PerIteration(const bench::PictureWindow& window, const platform::TCanvas* canvas = nullptr)
-      : window_(window), canvas_(canvas), allocations_(bench::ThreadHeapAllocations()),
-        paints_(window.Paints()), painted_(window.PixelsPainted()), pushed_(canvas != nullptr ? canvas->PixelsPushed() : 0) {}
+  explicit PerIteration(const bench::PictureWindow& window, const platform::Presenter* presenter = nullptr)
+      : window_(window), presenter_(presenter), allocations_(bench::ThreadHeapAllocations()),
+        paints_(window.Paints()), painted_(window.PixelsPainted()),
+        pushed_(presenter != nullptr ? presenter->PixelsPresented() : 0) {}
 
   void Report(benchmark::State& state) const {
     using benchmark::Counter;
     state.counters["allocs"] = Counter(static_cast<double>(bench::ThreadHeapAllocations() - allocations_), Counter::kAvgIterations);
     state.counters["paints"] = Counter(static_cast<double>(window_.Paints() - paints_), Counter::kAvgIterations);
     state.counters["px_painted"] = Counter(static_cast<double>(window_.PixelsPainted() - painted_), Counter::kAvgIterations);
-    if (canvas_ != nullptr) {
-      state.counters["px_pushed"] = Counter(static_cast<double>(canvas_->PixelsPushed() - pushed_), Counter::kAvgIterations);
+    if (presenter_ != nullptr) {
+      state.counters["px_pushed"] = Counter(static_cast<double>(presenter_->PixelsPresented() - pushed_), Counter::kAvgIterations);
     }
   }
 
 private:
   const bench::PictureWindow& window_;
-  const platform::TCanvas* canvas_;
+  const platform::Presenter* presenter_;
   std::uint64_t allocations_;
   std::uint64_t paints_;
   std::uint64_t painted_;
@@ -194,10 +200,10 @@ void TickAndPush(benchmark::State& state) {
   platform::RandSeed(kSeed + 1);
   FormCanvas canvas(scene.canvas);
   RuntimeRandom random;
-  const PerIteration figures(scene.window, &scene.canvas);
+  const PerIteration figures(scene.window, &scene.presenter);
   for (auto _ : state) {
     particles::AnimationTick(table, canvas, random);
-    scene.canvas.Flush();
+    scene.Push();
     QCoreApplication::processEvents();
   }
   figures.Report(state);
@@ -227,14 +233,14 @@ void BaselineTickAndPush(benchmark::State& state) {
 // window is hidden, so Qt drops it at once.
 void PushDrainAndRegion(benchmark::State& state) {
   CanvasScene& scene = gWorld->hidden;
-  scene.canvas.Flush();
+  scene.Push();
   platform::DirtyTiles& dirty = scene.canvas.Surface().Dirty();
-  const PerIteration figures(scene.window, &scene.canvas);
+  const PerIteration figures(scene.window, &scene.presenter);
   std::size_t next = 0;
   for (auto _ : state) {
     dirty = gWorld->changes[next];
     next = (next + 1) % gWorld->changes.size();
-    scene.canvas.Flush();
+    scene.Push();
   }
   figures.Report(state);
 }
@@ -244,12 +250,12 @@ void PushToScreen(benchmark::State& state) {
   CanvasScene& scene = gWorld->shown;
   scene.Settle();
   platform::DirtyTiles& dirty = scene.canvas.Surface().Dirty();
-  const PerIteration figures(scene.window, &scene.canvas);
+  const PerIteration figures(scene.window, &scene.presenter);
   std::size_t next = 0;
   for (auto _ : state) {
     dirty = gWorld->changes[next];
     next = (next + 1) % gWorld->changes.size();
-    scene.canvas.Flush();
+    scene.Push();
     QCoreApplication::processEvents();
   }
   figures.Report(state);

@@ -90,13 +90,23 @@ private:
 
 } // namespace
 
+PixelBuffer PixelSurface::Allocate(int width, int height, std::uint32_t background) const {
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (memory_ == nullptr || count == 0) {
+    return PixelBuffer(count, background);
+  }
+  PixelBuffer buffer = memory_->Allocate(width, height);
+  std::fill(buffer.begin(), buffer.end(), background);
+  return buffer;
+}
+
 void PixelSurface::Resize(int width, int height, TColor background) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) {
     return;
   }
-  PixelBuffer resized(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), ToRgb32(background));
+  PixelBuffer resized = Allocate(width, height, ToRgb32(background));
   const int keepW = std::min(width, width_);
   const int keepH = std::min(height, height_);
   for (int y = 0; y < keepH; ++y) {
@@ -106,7 +116,17 @@ void PixelSurface::Resize(int width, int height, TColor background) {
   pixels_.swap(resized);
   width_ = width;
   height_ = height;
-  dirty_.Resize(width, height);
+  dirty_.Resize(width, height, tileShift_);
+  dirty_.MarkAll();
+}
+
+void PixelSurface::MoveTo(PixelMemory* memory, int tileShift) {
+  memory_ = memory;
+  tileShift_ = tileShift;
+  PixelBuffer moved = Allocate(width_, height_, 0);
+  std::copy(pixels_.begin(), pixels_.end(), moved.begin());
+  pixels_.swap(moved);
+  dirty_.Resize(width_, height_, tileShift_);
   dirty_.MarkAll();
 }
 

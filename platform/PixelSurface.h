@@ -16,6 +16,11 @@ public:
   // Keeps what overlaps the old size; the new area takes the background colour.
   void Resize(int width, int height, TColor background = clBlack);
 
+  // From now on the pixels live in `memory` (the heap when null) and changes are tracked in
+  // tiles of 2^tileShift pixels a side: what suits the presenter showing the surface. The
+  // picture is kept and counts as changed all over.
+  void MoveTo(PixelMemory* memory, int tileShift);
+
   int Width() const { return width_; }
   int Height() const { return height_; }
 
@@ -45,7 +50,10 @@ private:
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
   }
   void Span(int x, int y, int length, std::uint32_t rgb);
+  PixelBuffer Allocate(int width, int height, std::uint32_t background) const;
 
+  PixelMemory* memory_ = nullptr;
+  int tileShift_ = DirtyTiles::kTileShift;
   int width_ = 0;
   int height_ = 0;
   PixelBuffer pixels_;
