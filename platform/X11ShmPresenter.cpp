@@ -115,6 +115,11 @@ std::unique_ptr<X11ShmPresenter> X11ShmPresenter::Create(QWidget& window) {
     return nullptr;
   }
   xcb_connection_t* connection = x11->connection();
+  // A request of an extension the server lacks would break the connection: ask first.
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+  if (extension == nullptr || extension->present == 0) {
+    return nullptr;
+  }
   const auto shm = Own(xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
   if (!shm || shm->shared_pixmaps == 0) {
     return nullptr;
