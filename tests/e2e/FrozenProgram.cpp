@@ -6,12 +6,13 @@
 //
 //   trevan_frozen CANVAS.ppm TICKS
 //
-// Prints "presenter shared-memory" or "presenter qt" once the window shows.
+// Prints "presenter shared-memory", "presenter wayland" or "presenter qt" once the window shows.
 
 #include "app/Unit1.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "platform/Random.h"
+#include "platform/WaylandPresenter.h"
 #include "platform/X11ShmPresenter.h"
 
 #include <cstdio>
@@ -72,8 +73,11 @@ int main(int argc, char** argv) {
   bool announced = false;
   frm->Timer1->OnTimer = [&](platform::TObject* sender) {
     if (!announced) {
-      const bool shared = dynamic_cast<const platform::X11ShmPresenter*>(frm->GetPresenter()) != nullptr;
-      std::printf("presenter %s\n", shared ? "shared-memory" : "qt");
+      const platform::Presenter* presenter = frm->GetPresenter();
+      const char* kind = dynamic_cast<const platform::X11ShmPresenter*>(presenter) != nullptr    ? "shared-memory"
+                         : dynamic_cast<const platform::WaylandPresenter*>(presenter) != nullptr ? "wayland"
+                                                                                                  : "qt";
+      std::printf("presenter %s\n", kind);
       std::fflush(stdout);
       announced = true;
     }
