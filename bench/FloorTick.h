@@ -13,6 +13,7 @@
 #include "platform/Colors.h"
 #include "platform/EllipseRows.h"
 #include "platform/Random.h"
+#include "platform/StorePastCache.h"
 #include "platform/Trunc.h"
 
 #include <algorithm>
@@ -61,8 +62,9 @@ private:
     const int y = platform::Trunc(double{p.Y});
     if (p.Size < particles::rules::kLargeMinSize) {
       if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) && static_cast<unsigned>(y) < static_cast<unsigned>(height_)) {
-        pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
-            platform::ToRgb32(color);
+        // Stored as the program's surface stores single pixels, so the two differ by their layers only.
+        platform::StorePastCache(&pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)],
+                                 platform::ToRgb32(color));
       }
       return;
     }
