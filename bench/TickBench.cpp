@@ -10,6 +10,7 @@
 #include "app/RuntimeRandom.h"
 #include "bench/AllocationCounter.h"
 #include "bench/BaselineCanvas.h"
+#include "bench/FloorTick.h"
 #include "bench/PictureWindow.h"
 #include "particles/AnimationTick.h"
 #include "particles/ParticleTable.h"
@@ -108,6 +109,10 @@ struct BaselineScene {
 
 struct World {
   particles::ParticleTable settled = SettledTable();
+  // The floor's own picture: a plain buffer, no surface around it.
+  std::vector<std::uint32_t> floorPixels = std::vector<std::uint32_t>(
+      static_cast<std::size_t>(kScreenWidth) * kScreenHeight, platform::ToRgb32(platform::clBlack));
+  bool floorEquivalent = false;
   CanvasScene shown{true};
   CanvasScene hidden{false};
   BaselineScene baseline;
@@ -129,6 +134,42 @@ void RecordChanges(World& world) {
     world.changes.push_back(scene.canvas.Surface().Dirty());
     scene.Push();
   }
+}
+
+// Whether the floor's copy of the rules paints what the program's tick paints: the same ticks
+// from the same table and seed, compared pixel for pixel and particle for particle.
+bool FloorMatchesTick(const World& world) {
+  constexpr int kTicks = 2000;
+  constexpr std::uint64_t kCheckSeed = 77;
+  particles::ParticleTable real = world.settled;
+  platform::TCanvas canvas;
+  canvas.Resize(kScreenWidth, kScreenHeight, platform::clBlack);
+  FormCanvas formCanvas(canvas);
+  RuntimeRandom random;
+  platform::RandSeed(kCheckSeed);
+  for (int tick = 0; tick < kTicks; ++tick) {
+    particles::AnimationTick(real, formCanvas, random);
+  }
+  particles::ParticleTable floor = world.settled;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kScreenWidth) * kScreenHeight,
+                                    platform::ToRgb32(platform::clBlack));
+  bench::FloorTick floorTick(pixels.data(), kScreenWidth, kScreenHeight, kCheckSeed);
+  for (int tick = 0; tick < kTicks; ++tick) {
+    floorTick.Tick(floor);
+  }
+  const std::uint32_t* bits = canvas.Surface().Bits();
+  const bool samePixels = std::equal(pixels.begin(), pixels.end(), bits);
+  bool sameTable = real.ParticleCount == floor.ParticleCount;
+  for (std::size_t i = 0; i < real.Particles.size(); ++i) {
+    const particles::TParticle& a = real.Particles[i];
+    const particles::TParticle& b = floor.Particles[i];
+    sameTable = sameTable && a.X == b.X && a.Y == b.Y && a.DX == b.DX && a.DY == b.DY && a.Size == b.Size && a.Color == b.Color;
+  }
+  if (!samePixels || !sameTable) {
+    std::fprintf(stderr, "trevan_tick_bench: the floor's copy of the rules no longer paints what the tick paints (%s)\n",
+                 samePixels ? "tables differ" : "pixels differ");
+  }
+  return samePixels && sameTable;
 }
 
 // Figures every benchmark reports beside its time, averaged over its iterations.
@@ -173,6 +214,19 @@ void Tick(benchmark::State& state) {
   figures.Report(state);
   state.SetItemsProcessed(state.iterations() * particles::MaxParticles);
   scene.Settle();
+}
+
+// The same rules with nothing around them: the floor.
+void FloorTickBench(benchmark::State& state) {
+  particles::ParticleTable table = gWorld->settled;
+  bench::FloorTick floor(gWorld->floorPixels.data(), kScreenWidth, kScreenHeight, kSeed + 1);
+  const std::uint64_t allocations = bench::ThreadHeapAllocations();
+  for (auto _ : state) {
+    floor.Tick(table);
+  }
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::ThreadHeapAllocations() - allocations),
+                                                benchmark::Counter::kAvgIterations);
+  state.SetItemsProcessed(state.iterations() * particles::MaxParticles);
 }
 
 void BaselineTick(benchmark::State& state) {
@@ -332,7 +386,7 @@ double Counter(const Figures& f, const std::string& name) {
   return it == f.counters.end() ? 0.0 : it->second;
 }
 
-void WriteSummary(const SummaryReporter& reporter, const std::string& path) {
+void WriteSummary(const SummaryReporter& reporter, const std::string& path, bool floorEquivalent) {
   struct Row {
     const char* name;
     const char* what;
@@ -340,6 +394,7 @@ void WriteSummary(const SummaryReporter& reporter, const std::string& path) {
   };
   static constexpr Row kRows[] = {
       {"tick", "tick, real canvas", true},
+      {"tick/floor", "the same rules on a raw buffer, no layers (floor)", true},
       {"tick/baseline", "tick, baseline", true},
       {"tick+push", "tick + push + repaint, real canvas", true},
       {"tick+push/baseline", "tick + push + repaint, baseline", true},
@@ -392,10 +447,17 @@ void WriteSummary(const SummaryReporter& reporter, const std::string& path) {
 
   const Figures* tick = reporter.Find("tick");
   const Figures* baseline = reporter.Find("tick/baseline");
+  const Figures* floor = reporter.Find("tick/floor");
   if (tick != nullptr && baseline != nullptr) {
     const double speedUp = baseline->cpuNs / tick->cpuNs;
     const double allocations = Counter(*tick, "allocs");
     std::fprintf(out, "\n| target | goal | measured | |\n| --- | --- | ---: | --- |\n");
+    if (floor != nullptr && floor->cpuNs > 0.0) {
+      const double overFloor = tick->cpuNs / floor->cpuNs;
+      std::fprintf(out, "| warm tick against the floor loop (same binary, same run) | ≤ 1.3× | %s× | %s |\n",
+                   Fixed(overFloor, 2).c_str(),
+                   !floorEquivalent ? "**floor not equivalent**" : overFloor <= 1.3 ? "met" : "**missed**");
+    }
     std::fprintf(out, "| tick at full table | ≤ 15 µs | %s | %s |\n", Micros(tick->cpuNs).c_str(),
                  tick->cpuNs <= 15000.0 ? "met" : "**missed**");
     std::fprintf(out, "| tick against the baseline | ≥ 10× faster | %s× | %s |\n", Fixed(speedUp, 1).c_str(),
@@ -439,9 +501,11 @@ int main(int argc, char** argv) {
   auto world = std::make_unique<World>();
   gWorld = world.get();
   RecordChanges(*world);
+  world->floorEquivalent = FloorMatchesTick(*world);
 
   using benchmark::RegisterBenchmark;
-  for (auto* b : {RegisterBenchmark("tick", Tick), RegisterBenchmark("tick/baseline", BaselineTick),
+  for (auto* b : {RegisterBenchmark("tick", Tick), RegisterBenchmark("tick/floor", FloorTickBench),
+                  RegisterBenchmark("tick/baseline", BaselineTick),
                   RegisterBenchmark("tick+push", TickAndPush), RegisterBenchmark("tick+push/baseline", BaselineTickAndPush),
                   RegisterBenchmark("push/drain+region", PushDrainAndRegion), RegisterBenchmark("push/to-screen", PushToScreen),
                   RegisterBenchmark("push/to-screen/baseline", BaselinePushToScreen)}) {
@@ -450,7 +514,7 @@ int main(int argc, char** argv) {
 
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (!summary.empty()) {
-    WriteSummary(reporter, summary);
+    WriteSummary(reporter, summary, world->floorEquivalent);
   }
   benchmark::Shutdown();
   gWorld = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/Colors.h"
 #include "platform/DirtyTiles.h"
 #include "platform/PixelBuffer.h"
+#include "platform/StorePastCache.h"
 
 #include <cstdint>
 
@@ -27,10 +28,14 @@ public:
   void SetPixel(int x, int y, TColor color) {
     if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
         static_cast<unsigned>(y) < static_cast<unsigned>(height_)) {
-      pixels_[Offset(x, y)] = ToRgb32(color);
+      StorePastCache(&pixels_[Offset(x, y)], ToRgb32(color));
       dirty_.Mark(x, y);
     }
   }
+
+  // Single pixels are written past the cache; call this before anyone else, the window system
+  // above all, reads the pixels.
+  static void FinishWrites() { FinishWritesPastCache(); }
 
   TColor Pixel(int x, int y) const;
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
 
@@ -65,6 +66,9 @@ std::pair<void*, xcb_shm_seg_t> AttachSegment(xcb_connection_t* connection, std:
     shmctl(id, IPC_RMID, nullptr);
     return {nullptr, 0};
   }
+  // As for the heap's pixels: huge pages spare the tick a TLB miss per pixel, where the kernel
+  // offers them for shared memory (transparent_hugepage/shmem_enabled); only advice.
+  madvise(memory, bytes, MADV_HUGEPAGE);
   const xcb_shm_seg_t segment = xcb_generate_id(connection);
   const auto error = Own(xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, static_cast<std::uint32_t>(id), 0)));
   shmctl(id, IPC_RMID, nullptr);
@@ -217,11 +221,13 @@ void X11ShmPresenter::Present(PixelSurface& surface) {
     y2 = std::max(y2, y + h);
     pixels += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
   });
+  PixelSurface::FinishWrites();
   CopyRects(x1, y1, x2, y2);
   Count(pixels);
 }
 
 void X11ShmPresenter::Expose(const PixelSurface&, const QRegion& area) {
+  PixelSurface::FinishWrites();
   // A region's rectangles are kept YX-banded too.
   const QRegion visible = area.intersected(QRect(0, 0, width_, height_));
   rects_.clear();
