@@ -162,6 +162,7 @@ void WaylandPresenter::Present(PixelSurface& surface) {
   if (frame == nullptr) {
     return;
   }
+  PixelSurface::FinishWrites();
   frame->CatchUp(surface);
   wl_surface_attach(target, frame->Buffer(), 0, 0);
   const std::uint32_t version = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(target));
