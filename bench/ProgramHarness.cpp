@@ -19,6 +19,7 @@
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "platform/Presenter.h"
+#include "platform/WaylandPresenter.h"
 #include "platform/X11ShmPresenter.h"
 
 #include <QCoreApplication>
@@ -266,8 +267,11 @@ void Measurement::Report(const std::string& intervalsPath) const {
   const double ticks = static_cast<double>(std::max<std::uint64_t>(ticks_, 1));
   const auto perTick = [ticks](std::uint64_t to, std::uint64_t from) { return static_cast<double>(to - from) / ticks; };
 
-  const bool shared = dynamic_cast<const platform::X11ShmPresenter*>(frm->GetPresenter()) != nullptr;
-  std::printf("presenter %s\n", shared ? "shared-memory" : "qt");
+  const platform::Presenter* presenter = frm->GetPresenter();
+  const char* kind = dynamic_cast<const platform::X11ShmPresenter*>(presenter) != nullptr    ? "shared-memory"
+                     : dynamic_cast<const platform::WaylandPresenter*>(presenter) != nullptr ? "wayland"
+                                                                                              : "qt";
+  std::printf("presenter %s\n", kind);
   Print("seconds", seconds, 2);
   Print("ticks", static_cast<double>(ticks_), 0);
   Print("cpu_percent", 100.0 * (to_.cpuSeconds - from_.cpuSeconds) / seconds, 2);
