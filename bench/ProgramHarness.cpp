@@ -3,10 +3,13 @@
 // and settled before the window shows. The run measures itself from inside and prints one
 // "name value" line per figure.
 //
-//   trevan_program_bench [--seconds=30] [--baseline] [--intervals=FILE]
+//   trevan_program_bench [--seconds=30] [--qt] [--baseline] [--server-pid=PID] [--intervals=FILE]
 //
-// --baseline draws every tick the way a straightforward port would, on the same window, for a
-// yardstick from the same machine. --intervals writes each tick-to-tick interval in ms, a line each.
+// --qt shows the window through Qt's own painting (QtPresenter) instead of the presenter the
+// program would choose, for a yardstick from the same machine; --baseline goes further and draws
+// every tick the way a straightforward port would, on the same window. --server-pid names the X
+// server or compositor, whose CPU time is then measured over the same window as the program's.
+// --intervals writes each tick-to-tick interval in ms, a line each.
 
 #include "app/RuntimeRandom.h"
 #include "app/Unit1.h"
@@ -15,6 +18,9 @@
 #include "particles/AnimationTick.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"
+#include "platform/Presenter.h"
+#include "platform/WaylandPresenter.h"
+#include "platform/X11ShmPresenter.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -25,6 +31,7 @@
 #include <QWidget>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +39,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +62,9 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
   double seconds = 30.0;
+  bool qt = false;
   bool baseline = false;
+  long serverPid = 0;
   std::string intervals;
 };
 
@@ -62,12 +73,18 @@ bool Parse(int argc, char** argv, Options& options) {
     const std::string_view arg = argv[i];
     if (arg.rfind("--seconds=", 0) == 0) {
       options.seconds = std::stod(std::string(arg.substr(10)));
+    } else if (arg == "--qt") {
+      options.qt = true;
     } else if (arg == "--baseline") {
       options.baseline = true;
+      options.qt = true;
+    } else if (arg.rfind("--server-pid=", 0) == 0) {
+      options.serverPid = std::stol(std::string(arg.substr(13)));
     } else if (arg.rfind("--intervals=", 0) == 0) {
       options.intervals = arg.substr(12);
     } else {
-      std::fprintf(stderr, "usage: trevan_program_bench [--seconds=N] [--baseline] [--intervals=FILE]\n");
+      std::fprintf(stderr, "usage: trevan_program_bench [--seconds=N] [--qt] [--baseline] [--server-pid=PID] "
+                           "[--intervals=FILE]\n");
       return false;
     }
   }
@@ -94,6 +111,7 @@ public:
 struct Sample {
   Clock::time_point wall;
   double cpuSeconds = 0.0;
+  double serverCpuSeconds = 0.0;
   std::uint64_t pixelsPushed = 0;
   std::uint64_t updateRequests = 0;
   std::uint64_t paints = 0;
@@ -106,6 +124,30 @@ double ProcessCpuSeconds() {
   getrusage(RUSAGE_SELF, &usage);
   const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Another process's user and system time, from /proc/PID/stat (fields 14 and 15, in clock ticks).
+double OtherProcessCpuSeconds(long pid) {
+  if (pid <= 0) {
+    return 0.0;
+  }
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  // The command name, field 2, is in parentheses and may hold spaces; count from after it.
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) {
+    return 0.0;
+  }
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0.0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) {
+      ticks += std::stod(field);
+    }
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // VmHWM and VmRSS, in kB.
@@ -124,7 +166,7 @@ class Measurement {
 public:
   Measurement(const Options& options, const PaintCounter& painted)
       : length_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds))),
-        painted_(painted) {
+        painted_(painted), serverPid_(options.serverPid), qt_(options.qt) {
     const auto room = static_cast<std::size_t>(std::ceil(options.seconds)) * kTicksPerSecondRoom + 100;
     starts_.reserve(room);
     durations_.reserve(room);
@@ -172,13 +214,21 @@ private:
   enum class Phase { Waiting, Settling, Measuring, Done };
 
   Sample Take(Clock::time_point now) const {
-    const platform::TCanvas& canvas = frm->Canvas();
-    return {now, ProcessCpuSeconds(), canvas.PixelsPushed(), canvas.UpdateRequests(),
-            painted_.paints, painted_.pixels, bench::ProcessHeapAllocations()};
+    const platform::Presenter* presenter = frm->GetPresenter();
+    return {now,
+            ProcessCpuSeconds(),
+            OtherProcessCpuSeconds(serverPid_),
+            presenter != nullptr ? presenter->PixelsPresented() : 0,
+            presenter != nullptr ? presenter->Presents() : 0,
+            painted_.paints,
+            painted_.pixels,
+            bench::ProcessHeapAllocations()};
   }
 
   Clock::duration length_;
   const PaintCounter& painted_;
+  long serverPid_;
+  bool qt_;
   Phase phase_ = Phase::Waiting;
   Clock::time_point first_;
   Sample from_;
@@ -217,9 +267,17 @@ void Measurement::Report(const std::string& intervalsPath) const {
   const double ticks = static_cast<double>(std::max<std::uint64_t>(ticks_, 1));
   const auto perTick = [ticks](std::uint64_t to, std::uint64_t from) { return static_cast<double>(to - from) / ticks; };
 
+  const platform::Presenter* presenter = frm->GetPresenter();
+  const char* kind = dynamic_cast<const platform::X11ShmPresenter*>(presenter) != nullptr    ? "shared-memory"
+                     : dynamic_cast<const platform::WaylandPresenter*>(presenter) != nullptr ? "wayland"
+                                                                                              : "qt";
+  std::printf("presenter %s\n", kind);
   Print("seconds", seconds, 2);
   Print("ticks", static_cast<double>(ticks_), 0);
   Print("cpu_percent", 100.0 * (to_.cpuSeconds - from_.cpuSeconds) / seconds, 2);
+  if (serverPid_ > 0) {
+    Print("server_cpu_percent", 100.0 * (to_.serverCpuSeconds - from_.serverCpuSeconds) / seconds, 2);
+  }
   Print("peak_rss_mb", static_cast<double>(StatusKilobytes("VmHWM")) / 1024.0, 1);
   Print("rss_mb", static_cast<double>(StatusKilobytes("VmRSS")) / 1024.0, 1);
   Print("interval_median_ms", Percentile(intervals, 0.5), 2);
@@ -232,6 +290,13 @@ void Measurement::Report(const std::string& intervalsPath) const {
   Print("update_requests_per_tick", perTick(to_.updateRequests, from_.updateRequests), 2);
   Print("paints_per_tick", perTick(to_.paints, from_.paints), 2);
   Print("pixels_painted_per_tick", perTick(to_.pixelsPainted, from_.pixelsPainted), 0);
+  // Through Qt, what reaches the window system is what the paint events repaint. Otherwise the
+  // presenter hands its pixels on itself, and paint events are only the window system asking
+  // for an area again.
+  Print("pixels_handed_per_tick",
+        qt_ ? perTick(to_.pixelsPainted, from_.pixelsPainted)
+            : perTick(to_.pixelsPushed + to_.pixelsPainted, from_.pixelsPushed + from_.pixelsPainted),
+        0);
   Print("handler_allocations_per_tick", static_cast<double>(tickAllocations_) / ticks, 3);
   Print("handler_allocations_max", static_cast<double>(maxTickAllocations_), 0);
   Print("process_allocations_per_tick", perTick(to_.allocations, from_.allocations), 1);
@@ -268,16 +333,23 @@ int main(int argc, char** argv) {
   for (int tick = 0; tick < kFillTicks; ++tick) {
     frm->Timer1Timer(frm->Timer1);
   }
-  frm->Canvas().Flush();
+  if (options.qt) {
+    frm->UseQtPainting();
+  }
 
   platform::TNotifyEvent tick = frm->Timer1->OnTimer;
-  platform::TCanvas& canvas = frm->Canvas();
-  QImage picture(reinterpret_cast<uchar*>(canvas.Surface().Bits()), canvas.Surface().Width(), canvas.Surface().Height(),
-                 static_cast<qsizetype>(canvas.Surface().Width()) * 4, QImage::Format_RGB32);
+  // The canvas's pixels move to where the presenter wants them when the window first shows, so
+  // the baseline's picture is made over them at its first tick.
+  std::optional<QImage> picture;
   if (options.baseline) {
     // Straight onto the pixels the window shows, past the canvas and its map of changes.
     tick = [&picture](platform::TObject*) {
-      bench::BaselineCanvas baseline(picture, *frm->Handle());
+      if (!picture) {
+        platform::PixelSurface& surface = frm->Canvas().Surface();
+        picture.emplace(reinterpret_cast<uchar*>(surface.Bits()), surface.Width(), surface.Height(),
+                        static_cast<qsizetype>(surface.Width()) * 4, QImage::Format_RGB32);
+      }
+      bench::BaselineCanvas baseline(*picture, *frm->Handle());
       RuntimeRandom random;
       particles::AnimationTick(Table, baseline, random);
       baseline.MarkWholeWindow();

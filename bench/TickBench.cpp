@@ -10,11 +10,13 @@
 #include "app/RuntimeRandom.h"
 #include "bench/AllocationCounter.h"
 #include "bench/BaselineCanvas.h"
+#include "bench/FloorTick.h"
 #include "bench/PictureWindow.h"
 #include "particles/AnimationTick.h"
 #include "particles/ParticleTable.h"
 #include "platform/Canvas.h"
 #include "platform/DirtyTiles.h"
+#include "platform/QtPresenter.h"
 #include "platform/Random.h"
 
 #include <QApplication>
@@ -66,25 +68,29 @@ particles::ParticleTable SettledTable() {
   return table;
 }
 
-// The program's way: the form's canvas over a persistent surface with a map of changed tiles.
+// The program's way on Qt's painting: the form's canvas over a persistent surface with a map of
+// changed tiles, shown by the presenter every platform has.
 struct CanvasScene {
   explicit CanvasScene(bool shown) {
     canvas.Resize(kScreenWidth, kScreenHeight, platform::clBlack);
-    window.SetPicture(&canvas.Image());
+    presenter.Adopt(canvas.Surface());
+    window.SetPicture(&presenter.Image(canvas.Surface()));
     window.resize(kScreenWidth, kScreenHeight);
     if (shown) {
       window.show();
       Settle();
     }
   }
+  void Push() { presenter.Present(canvas.Surface()); }
   // Lets the window system catch up, so one benchmark's leftovers are not charged to the next.
   void Settle() {
-    canvas.Flush();
+    Push();
     QCoreApplication::processEvents();
   }
 
+  platform::TCanvas canvas;
   bench::PictureWindow window;
-  platform::TCanvas canvas{&window};
+  platform::QtPresenter presenter{window};
 };
 
 // The straightforward port's way: a plain image, drawn on call by call.
@@ -103,6 +109,10 @@ struct BaselineScene {
 
 struct World {
   particles::ParticleTable settled = SettledTable();
+  // The floor's own picture: a plain buffer, no surface around it.
+  std::vector<std::uint32_t> floorPixels = std::vector<std::uint32_t>(
+      static_cast<std::size_t>(kScreenWidth) * kScreenHeight, platform::ToRgb32(platform::clBlack));
+  bool floorEquivalent = false;
   CanvasScene shown{true};
   CanvasScene hidden{false};
   BaselineScene baseline;
@@ -116,36 +126,73 @@ void RecordChanges(World& world) {
   particles::ParticleTable table = world.settled;
   platform::RandSeed(kSeed + 1);
   CanvasScene& scene = world.hidden;
-  scene.canvas.Flush();
+  scene.Push();
   FormCanvas canvas(scene.canvas);
   RuntimeRandom random;
   for (int tick = 0; tick < kSnapshots; ++tick) {
     particles::AnimationTick(table, canvas, random);
     world.changes.push_back(scene.canvas.Surface().Dirty());
-    scene.canvas.Flush();
+    scene.Push();
   }
+}
+
+// Whether the floor's copy of the rules paints what the program's tick paints: the same ticks
+// from the same table and seed, compared pixel for pixel and particle for particle.
+bool FloorMatchesTick(const World& world) {
+  constexpr int kTicks = 2000;
+  constexpr std::uint64_t kCheckSeed = 77;
+  particles::ParticleTable real = world.settled;
+  platform::TCanvas canvas;
+  canvas.Resize(kScreenWidth, kScreenHeight, platform::clBlack);
+  FormCanvas formCanvas(canvas);
+  RuntimeRandom random;
+  platform::RandSeed(kCheckSeed);
+  for (int tick = 0; tick < kTicks; ++tick) {
+    particles::AnimationTick(real, formCanvas, random);
+  }
+  particles::ParticleTable floor = world.settled;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kScreenWidth) * kScreenHeight,
+                                    platform::ToRgb32(platform::clBlack));
+  bench::FloorTick floorTick(pixels.data(), kScreenWidth, kScreenHeight, kCheckSeed);
+  for (int tick = 0; tick < kTicks; ++tick) {
+    floorTick.Tick(floor);
+  }
+  const std::uint32_t* bits = canvas.Surface().Bits();
+  const bool samePixels = std::equal(pixels.begin(), pixels.end(), bits);
+  bool sameTable = real.ParticleCount == floor.ParticleCount;
+  for (std::size_t i = 0; i < real.Particles.size(); ++i) {
+    const particles::TParticle& a = real.Particles[i];
+    const particles::TParticle& b = floor.Particles[i];
+    sameTable = sameTable && a.X == b.X && a.Y == b.Y && a.DX == b.DX && a.DY == b.DY && a.Size == b.Size && a.Color == b.Color;
+  }
+  if (!samePixels || !sameTable) {
+    std::fprintf(stderr, "trevan_tick_bench: the floor's copy of the rules no longer paints what the tick paints (%s)\n",
+                 samePixels ? "tables differ" : "pixels differ");
+  }
+  return samePixels && sameTable;
 }
 
 // Figures every benchmark reports beside its time, averaged over its iterations.
 class PerIteration {
 public:
-  explicit PerIteration(const bench::PictureWindow& window, const platform::TCanvas* canvas = nullptr)
-      : window_(window), canvas_(canvas), allocations_(bench::ThreadHeapAllocations()),
-        paints_(window.Paints()), painted_(window.PixelsPainted()), pushed_(canvas != nullptr ? canvas->PixelsPushed() : 0) {}
+  explicit PerIteration(const bench::PictureWindow& window, const platform::Presenter* presenter = nullptr)
+      : window_(window), presenter_(presenter), allocations_(bench::ThreadHeapAllocations()),
+        paints_(window.Paints()), painted_(window.PixelsPainted()),
+        pushed_(presenter != nullptr ? presenter->PixelsPresented() : 0) {}
 
   void Report(benchmark::State& state) const {
     using benchmark::Counter;
     state.counters["allocs"] = Counter(static_cast<double>(bench::ThreadHeapAllocations() - allocations_), Counter::kAvgIterations);
     state.counters["paints"] = Counter(static_cast<double>(window_.Paints() - paints_), Counter::kAvgIterations);
     state.counters["px_painted"] = Counter(static_cast<double>(window_.PixelsPainted() - painted_), Counter::kAvgIterations);
-    if (canvas_ != nullptr) {
-      state.counters["px_pushed"] = Counter(static_cast<double>(canvas_->PixelsPushed() - pushed_), Counter::kAvgIterations);
+    if (presenter_ != nullptr) {
+      state.counters["px_pushed"] = Counter(static_cast<double>(presenter_->PixelsPresented() - pushed_), Counter::kAvgIterations);
     }
   }
 
 private:
   const bench::PictureWindow& window_;
-  const platform::TCanvas* canvas_;
+  const platform::Presenter* presenter_;
   std::uint64_t allocations_;
   std::uint64_t paints_;
   std::uint64_t painted_;
@@ -167,6 +214,19 @@ void Tick(benchmark::State& state) {
   figures.Report(state);
   state.SetItemsProcessed(state.iterations() * particles::MaxParticles);
   scene.Settle();
+}
+
+// The same rules with nothing around them: the floor.
+void FloorTickBench(benchmark::State& state) {
+  particles::ParticleTable table = gWorld->settled;
+  bench::FloorTick floor(gWorld->floorPixels.data(), kScreenWidth, kScreenHeight, kSeed + 1);
+  const std::uint64_t allocations = bench::ThreadHeapAllocations();
+  for (auto _ : state) {
+    floor.Tick(table);
+  }
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::ThreadHeapAllocations() - allocations),
+                                                benchmark::Counter::kAvgIterations);
+  state.SetItemsProcessed(state.iterations() * particles::MaxParticles);
 }
 
 void BaselineTick(benchmark::State& state) {
@@ -194,10 +254,10 @@ void TickAndPush(benchmark::State& state) {
   platform::RandSeed(kSeed + 1);
   FormCanvas canvas(scene.canvas);
   RuntimeRandom random;
-  const PerIteration figures(scene.window, &scene.canvas);
+  const PerIteration figures(scene.window, &scene.presenter);
   for (auto _ : state) {
     particles::AnimationTick(table, canvas, random);
-    scene.canvas.Flush();
+    scene.Push();
     QCoreApplication::processEvents();
   }
   figures.Report(state);
@@ -227,14 +287,14 @@ void BaselineTickAndPush(benchmark::State& state) {
 // window is hidden, so Qt drops it at once.
 void PushDrainAndRegion(benchmark::State& state) {
   CanvasScene& scene = gWorld->hidden;
-  scene.canvas.Flush();
+  scene.Push();
   platform::DirtyTiles& dirty = scene.canvas.Surface().Dirty();
-  const PerIteration figures(scene.window, &scene.canvas);
+  const PerIteration figures(scene.window, &scene.presenter);
   std::size_t next = 0;
   for (auto _ : state) {
     dirty = gWorld->changes[next];
     next = (next + 1) % gWorld->changes.size();
-    scene.canvas.Flush();
+    scene.Push();
   }
   figures.Report(state);
 }
@@ -244,12 +304,12 @@ void PushToScreen(benchmark::State& state) {
   CanvasScene& scene = gWorld->shown;
   scene.Settle();
   platform::DirtyTiles& dirty = scene.canvas.Surface().Dirty();
-  const PerIteration figures(scene.window, &scene.canvas);
+  const PerIteration figures(scene.window, &scene.presenter);
   std::size_t next = 0;
   for (auto _ : state) {
     dirty = gWorld->changes[next];
     next = (next + 1) % gWorld->changes.size();
-    scene.canvas.Flush();
+    scene.Push();
     QCoreApplication::processEvents();
   }
   figures.Report(state);
@@ -326,7 +386,7 @@ double Counter(const Figures& f, const std::string& name) {
   return it == f.counters.end() ? 0.0 : it->second;
 }
 
-void WriteSummary(const SummaryReporter& reporter, const std::string& path) {
+void WriteSummary(const SummaryReporter& reporter, const std::string& path, bool floorEquivalent) {
   struct Row {
     const char* name;
     const char* what;
@@ -334,6 +394,7 @@ void WriteSummary(const SummaryReporter& reporter, const std::string& path) {
   };
   static constexpr Row kRows[] = {
       {"tick", "tick, real canvas", true},
+      {"tick/floor", "the same rules on a raw buffer, no layers (floor)", true},
       {"tick/baseline", "tick, baseline", true},
       {"tick+push", "tick + push + repaint, real canvas", true},
       {"tick+push/baseline", "tick + push + repaint, baseline", true},
@@ -386,10 +447,17 @@ void WriteSummary(const SummaryReporter& reporter, const std::string& path) {
 
   const Figures* tick = reporter.Find("tick");
   const Figures* baseline = reporter.Find("tick/baseline");
+  const Figures* floor = reporter.Find("tick/floor");
   if (tick != nullptr && baseline != nullptr) {
     const double speedUp = baseline->cpuNs / tick->cpuNs;
     const double allocations = Counter(*tick, "allocs");
     std::fprintf(out, "\n| target | goal | measured | |\n| --- | --- | ---: | --- |\n");
+    if (floor != nullptr && floor->cpuNs > 0.0) {
+      const double overFloor = tick->cpuNs / floor->cpuNs;
+      std::fprintf(out, "| warm tick against the floor loop (same binary, same run) | ≤ 1.3× | %s× | %s |\n",
+                   Fixed(overFloor, 2).c_str(),
+                   !floorEquivalent ? "**floor not equivalent**" : overFloor <= 1.3 ? "met" : "**missed**");
+    }
     std::fprintf(out, "| tick at full table | ≤ 15 µs | %s | %s |\n", Micros(tick->cpuNs).c_str(),
                  tick->cpuNs <= 15000.0 ? "met" : "**missed**");
     std::fprintf(out, "| tick against the baseline | ≥ 10× faster | %s× | %s |\n", Fixed(speedUp, 1).c_str(),
@@ -433,9 +501,11 @@ int main(int argc, char** argv) {
   auto world = std::make_unique<World>();
   gWorld = world.get();
   RecordChanges(*world);
+  world->floorEquivalent = FloorMatchesTick(*world);
 
   using benchmark::RegisterBenchmark;
-  for (auto* b : {RegisterBenchmark("tick", Tick), RegisterBenchmark("tick/baseline", BaselineTick),
+  for (auto* b : {RegisterBenchmark("tick", Tick), RegisterBenchmark("tick/floor", FloorTickBench),
+                  RegisterBenchmark("tick/baseline", BaselineTick),
                   RegisterBenchmark("tick+push", TickAndPush), RegisterBenchmark("tick+push/baseline", BaselineTickAndPush),
                   RegisterBenchmark("push/drain+region", PushDrainAndRegion), RegisterBenchmark("push/to-screen", PushToScreen),
                   RegisterBenchmark("push/to-screen/baseline", BaselinePushToScreen)}) {
@@ -444,7 +514,7 @@ int main(int argc, char** argv) {
 
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (!summary.empty()) {
-    WriteSummary(reporter, summary);
+    WriteSummary(reporter, summary, world->floorEquivalent);
   }
   benchmark::Shutdown();
   gWorld = nullptr;

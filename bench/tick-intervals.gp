@@ -28,6 +28,6 @@ set label "p99 target 25 ms" at 25.2, graph 0.88 textcolor rgb "#aa0000"
 set style fill solid 0.5 noborder
 set boxwidth width absolute
 plot program using (bin($1)):(1.0 / P_records) smooth frequency with boxes linecolor rgb "#1f77b4" \
-       title sprintf("trevan (%d ticks)", P_records), \
+       title sprintf("MIT-SHM presenter (%d ticks)", P_records), \
      baseline using (bin($1)):(1.0 / B_records) smooth frequency with boxes fillstyle empty border linecolor rgb "#ff7f0e" linewidth 1.5 \
-       title sprintf("straightforward port (%d ticks)", B_records)
+       title sprintf("Qt path, today's (%d ticks)", B_records)

@@ -4,11 +4,12 @@
 
 namespace platform {
 
-void DirtyTiles::Resize(int width, int height) {
+void DirtyTiles::Resize(int width, int height, int tileShift) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
-  tileCols_ = static_cast<unsigned>((width_ + kTileSize - 1) >> kTileShift);
-  tileRows_ = static_cast<unsigned>((height_ + kTileSize - 1) >> kTileShift);
+  shift_ = static_cast<unsigned>(tileShift);
+  tileCols_ = static_cast<unsigned>((width_ + TileSize() - 1) >> shift_);
+  tileRows_ = static_cast<unsigned>((height_ + TileSize() - 1) >> shift_);
   wordsPerRow_ = (tileCols_ + 63U) / 64U;
   words_.assign(static_cast<std::size_t>(wordsPerRow_) * tileRows_, 0);
   any_ = false;
@@ -22,11 +23,12 @@ void DirtyTiles::MarkRect(int x1, int y1, int x2, int y2) {
   if (x1 >= x2 || y1 >= y2) {
     return;
   }
-  const int lastX = (x2 - 1) >> kTileShift;
-  const int lastY = (y2 - 1) >> kTileShift;
-  for (int ty = y1 >> kTileShift; ty <= lastY; ++ty) {
-    for (int tx = x1 >> kTileShift; tx <= lastX; ++tx) {
-      Mark(tx << kTileShift, ty << kTileShift);
+  const int shift = static_cast<int>(shift_);
+  const int lastX = (x2 - 1) >> shift;
+  const int lastY = (y2 - 1) >> shift;
+  for (int ty = y1 >> shift; ty <= lastY; ++ty) {
+    for (int tx = x1 >> shift; tx <= lastX; ++tx) {
+      Mark(tx << shift, ty << shift);
     }
   }
 }

@@ -12,15 +12,21 @@ namespace platform {
 // a short list of row runs instead of thousands of one-pixel rectangles.
 class DirtyTiles {
 public:
+  // The tile size unless the presenter asks for another: what suits a window system that pays
+  // for every rectangle much more than for every pixel.
   static constexpr int kTileShift = 4;
   static constexpr int kTileSize = 1 << kTileShift; // pixels
 
-  void Resize(int width, int height);
+  // Forgets what was marked. `tileShift` gives tiles of 2^tileShift pixels a side.
+  void Resize(int width, int height, int tileShift = kTileShift);
+
+  int TileShift() const { return shift_; }
+  int TileSize() const { return 1 << shift_; }
 
   // Callers pass coordinates already inside the surface.
   void Mark(int x, int y) {
-    const auto tx = static_cast<unsigned>(x) >> kTileShift;
-    const auto ty = static_cast<unsigned>(y) >> kTileShift;
+    const auto tx = static_cast<unsigned>(x) >> shift_;
+    const auto ty = static_cast<unsigned>(y) >> shift_;
     words_[ty * wordsPerRow_ + (tx >> 6U)] |= std::uint64_t{1} << (tx & 63U);
     any_ = true;
   }
@@ -29,14 +35,15 @@ public:
 
   bool Empty() const { return !any_; }
 
-  // Calls emit(x, y, width, height) for each horizontal run of dirty tiles, top to bottom and
+  // Calls onRun(x, y, width, height) for each horizontal run of dirty tiles, top to bottom and
   // left to right within a row, clipped to the surface, then clears the map.
   template <class Emit>
-  void Drain(Emit&& emit);
+  void Drain(Emit&& onRun);
 
 private:
   int width_ = 0;
   int height_ = 0;
+  unsigned shift_ = kTileShift;
   // The first tile at or after `from` whose bit is `set`, or tileCols_ when there is none.
   unsigned NextTile(const std::uint64_t* words, unsigned from, bool set) const {
     while (from < tileCols_) {
@@ -58,19 +65,19 @@ private:
 };
 
 template <class Emit>
-void DirtyTiles::Drain(Emit&& emit) {
+void DirtyTiles::Drain(Emit&& onRun) {
   if (!any_) {
     return;
   }
   for (unsigned row = 0; row < tileRows_; ++row) {
     std::uint64_t* words = &words_[row * wordsPerRow_];
-    const int y = static_cast<int>(row) << kTileShift;
-    const int h = std::min(kTileSize, height_ - y);
+    const int y = static_cast<int>(row) << shift_;
+    const int h = std::min(TileSize(), height_ - y);
     unsigned tile = NextTile(words, 0, true);
     while (tile < tileCols_) {
       const unsigned end = NextTile(words, tile, false);
-      const int x = static_cast<int>(tile) << kTileShift;
-      emit(x, y, std::min(static_cast<int>(end - tile) << kTileShift, width_ - x), h);
+      const int x = static_cast<int>(tile) << shift_;
+      onRun(x, y, std::min(static_cast<int>(end - tile) << shift_, width_ - x), h);
       tile = NextTile(words, end, true);
     }
     std::fill(words, words + wordsPerRow_, std::uint64_t{0});

@@ -13,6 +13,7 @@ namespace platform {
 
 class TCanvas;
 class FormWindow;
+class Presenter;
 struct FormObject;
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -26,6 +27,10 @@ inline constexpr TCursor crNone = -1;
 // A top-level window. Its settings and components come from the description resource named at
 // construction, read when the application creates the form; OnCreate runs at the end of that,
 // before the form is first shown.
+//
+// The way to the screen: handlers draw on the form's canvas; each time the message loop is
+// about to wait, Present hands what changed to the form's presenter, which puts it on the
+// window. The presenter is chosen when the form is first shown.
 class TForm : public TComponent {
 public:
   TForm(TComponent* owner, std::string descriptionResource);
@@ -59,6 +64,15 @@ public:
   void Close();
   bool Visible() const;
 
+  // Takes what the canvas changed since the last call to the screen. The message loop calls
+  // it, when it is about to wait; a form never shown has nothing to present to.
+  void Present();
+  // Null until the form is first shown.
+  const Presenter* GetPresenter() const { return presenter_.get(); }
+  // Have the form shown through Qt's own painting, wherever it runs: a yardstick for benchmarks.
+  // Only before the form is first shown.
+  void UseQtPainting() { qtPainting_ = true; }
+
   TNotifyEvent OnCreate;
   TKeyEvent OnKeyDown;
 
@@ -73,6 +87,7 @@ protected:
 
 private:
   friend class FormWindow;
+  // FormApply.cpp: the description's properties and components, onto this form.
   void Apply(const FormObject& description, const FormBindings& bindings);
   void KeyDown(WORD key, TShiftState shift);
 
@@ -82,8 +97,10 @@ private:
   TColor color_ = 0xF0F0F0;
   TCursor cursor_ = crDefault;
   AnsiString caption_;
+  bool qtPainting_ = false;
   std::unique_ptr<FormWindow> window_;
   std::unique_ptr<TCanvas> canvas_;
+  std::unique_ptr<Presenter> presenter_;
 };
 
 } // namespace platform

@@ -11,6 +11,17 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20; // bytes
 
+class HeapOwner final : public PixelBuffer::Owner {
+public:
+  explicit HeapOwner(void* memory) : memory_(memory) {}
+  ~HeapOwner() override { std::free(memory_); }
+  HeapOwner(const HeapOwner&) = delete;
+  HeapOwner& operator=(const HeapOwner&) = delete;
+
+private:
+  void* memory_;
+};
+
 } // namespace
 
 PixelBuffer::PixelBuffer(std::size_t count, std::uint32_t value) : count_(count) {
@@ -25,14 +36,16 @@ PixelBuffer::PixelBuffer(std::size_t count, std::uint32_t value) : count_(count)
   if (memory == nullptr) {
     throw std::bad_alloc();
   }
+  owner_ = std::make_unique<HeapOwner>(memory);
   if (huge) {
     // Only advice: without transparent huge pages the buffer simply stays on small pages.
     madvise(memory, rounded, MADV_HUGEPAGE);
   }
-  pixels_.reset(static_cast<std::uint32_t*>(memory));
+  pixels_ = static_cast<std::uint32_t*>(memory);
   std::fill(begin(), end(), value);
 }
 
-void PixelBuffer::Free::operator()(std::uint32_t* p) const { std::free(p); }
+PixelBuffer::PixelBuffer(std::uint32_t* pixels, std::size_t count, std::unique_ptr<Owner> owner)
+    : pixels_(pixels), count_(count), owner_(std::move(owner)) {}
 
 } // namespace platform

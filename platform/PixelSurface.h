@@ -3,6 +3,7 @@
 #include "platform/Colors.h"
 #include "platform/DirtyTiles.h"
 #include "platform/PixelBuffer.h"
+#include "platform/StorePastCache.h"
 
 #include <cstdint>
 
@@ -16,16 +17,25 @@ public:
   // Keeps what overlaps the old size; the new area takes the background colour.
   void Resize(int width, int height, TColor background = clBlack);
 
+  // From now on the pixels live in `memory` (the heap when null) and changes are tracked in
+  // tiles of 2^tileShift pixels a side: what suits the presenter showing the surface. The
+  // picture is kept and counts as changed all over.
+  void MoveTo(PixelMemory* memory, int tileShift);
+
   int Width() const { return width_; }
   int Height() const { return height_; }
 
   void SetPixel(int x, int y, TColor color) {
     if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
         static_cast<unsigned>(y) < static_cast<unsigned>(height_)) {
-      pixels_[Offset(x, y)] = ToRgb32(color);
+      StorePastCache(&pixels_[Offset(x, y)], ToRgb32(color));
       dirty_.Mark(x, y);
     }
   }
+
+  // Single pixels are written past the cache; call this before anyone else, the window system
+  // above all, reads the pixels.
+  static void FinishWrites() { FinishWritesPastCache(); }
 
   TColor Pixel(int x, int y) const;
 
@@ -45,7 +55,10 @@ private:
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
   }
   void Span(int x, int y, int length, std::uint32_t rgb);
+  PixelBuffer Allocate(int width, int height, std::uint32_t background) const;
 
+  PixelMemory* memory_ = nullptr;
+  int tileShift_ = DirtyTiles::kTileShift;
   int width_ = 0;
   int height_ = 0;
   PixelBuffer pixels_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using platform::DirtyTiles;
@@ -23,11 +24,16 @@ std::vector<TileRun> Drain(DirtyTiles& tiles) {
   return runs;
 }
 
-constexpr int T = DirtyTiles::kTileSize;
+// Every case at the default tile size and at the 4 px tiles the shared-memory presenter asks for.
+class DirtyTiles_ : public testing::TestWithParam<int> {
+protected:
+  const int shift = GetParam();
+  const int T = 1 << shift;
+};
 
-TEST(DirtyTiles, MergesNeighbouringTilesOfARowIntoOneRunClippedToTheSurface) {
+TEST_P(DirtyTiles_, MergesNeighbouringTilesOfARowIntoOneRunClippedToTheSurface) {
   DirtyTiles tiles;
-  tiles.Resize(5 * T + 3, 2 * T + 1);
+  tiles.Resize(5 * T + 3, 2 * T + 1, shift);
   tiles.Mark(0, 0);
   tiles.Mark(T + 1, 3);        // joins the first tile's run
   tiles.Mark(3 * T, T - 1);    // a run of its own
@@ -37,24 +43,33 @@ TEST(DirtyTiles, MergesNeighbouringTilesOfARowIntoOneRunClippedToTheSurface) {
   EXPECT_TRUE(Drain(tiles).empty()) << "draining clears the map";
 }
 
-TEST(DirtyTiles, RunsCrossWordBoundaries) {
+TEST_P(DirtyTiles_, RunsCrossWordBoundaries) {
   DirtyTiles tiles;
-  tiles.Resize(200 * T, T);
+  tiles.Resize(200 * T, T, shift);
   tiles.MarkRect(60 * T, 0, 70 * T, 1);
   tiles.MarkRect(127 * T, 0, 129 * T, 1);
   tiles.Mark(199 * T, 0);
   EXPECT_EQ(Drain(tiles), (std::vector<TileRun>{{60 * T, 0, 10 * T, T}, {127 * T, 0, 2 * T, T}, {199 * T, 0, T, T}}));
 }
 
-TEST(DirtyTiles, MarkRectIsHalfOpenAndClipped) {
+TEST_P(DirtyTiles_, MarkRectIsHalfOpenAndClipped) {
   DirtyTiles tiles;
-  tiles.Resize(4 * T, 4 * T);
+  tiles.Resize(4 * T, 4 * T, shift);
   tiles.MarkRect(T - 2, T, T, T + 1); // ends exactly on a tile edge
   tiles.MarkRect(-50, -50, 1, 1);
   tiles.MarkRect(4 * T, 0, 9 * T, T); // wholly outside
   EXPECT_EQ(Drain(tiles), (std::vector<TileRun>{{0, 0, T, T}, {0, T, T, T}}));
   tiles.MarkAll();
   EXPECT_EQ(Drain(tiles).size(), 4U);
+}
+
+INSTANTIATE_TEST_SUITE_P(TileSizes, DirtyTiles_, testing::Values(DirtyTiles::kTileShift, 2),
+                         [](const auto& p) { return std::to_string(1 << p.param) + "px"; });
+
+TEST(DirtyTiles, DefaultsToTheTileSizeThatSuitsQtsPainting) {
+  DirtyTiles tiles;
+  tiles.Resize(100, 100);
+  EXPECT_EQ(tiles.TileSize(), DirtyTiles::kTileSize);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "app/Unit1.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"
+#include "platform/Presenter.h"
 #include "platform/Screen.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSize>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -47,7 +49,8 @@ TEST_F(FormCreate, SizesTheWindowToTheScreenAndResetsTheTable) {
   for (const particles::TParticle& p : Table.Particles) {
     ASSERT_EQ(p.X, -1.0F);
   }
-  EXPECT_EQ(frm->Canvas().Image().size(), screen.size()) << "the canvas covers the window";
+  const platform::PixelSurface& surface = frm->Canvas().Surface();
+  EXPECT_EQ(QSize(surface.Width(), surface.Height()), screen.size()) << "the canvas covers the window";
 }
 
 TEST_F(FormCreate, HidesThePointerOverTheFormOnly) {
@@ -83,15 +86,16 @@ TEST_F(FormCreate, ShowsFullScreenUnderTheApplicationTitleAndTicksPaintTheCanvas
   for (int tick = 0; tick < 3; ++tick) {
     frm->Timer1Timer(frm->Timer1);
   }
-  const std::uint64_t requests = frm->Canvas().UpdateRequests();
+  ASSERT_NE(frm->GetPresenter(), nullptr) << "a shown form has a presenter";
+  const std::uint64_t requests = frm->GetPresenter()->Presents();
   frm->Timer1Timer(frm->Timer1);
-  frm->Canvas().Flush();
-  EXPECT_EQ(frm->Canvas().UpdateRequests(), requests + 1) << "one update request per tick";
+  frm->Present();
+  EXPECT_EQ(frm->GetPresenter()->Presents(), requests + 1) << "one update request per tick";
   int lit = 0;
-  const QImage& image = frm->Canvas().Image();
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      lit += (image.pixel(x, y) & 0xFFFFFFU) != 0 ? 1 : 0;
+  const platform::PixelSurface& surface = frm->Canvas().Surface();
+  for (int y = 0; y < surface.Height(); ++y) {
+    for (int x = 0; x < surface.Width(); ++x) {
+      lit += surface.Pixel(x, y) != clBlack ? 1 : 0;
     }
   }
   EXPECT_GT(lit, 0);

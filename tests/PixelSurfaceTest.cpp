@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -118,6 +121,52 @@ TEST(PixelSurface, StoresPackedColoursAsRgb32AndKeepsThePictureOnResize) {
   s.Resize(3, 3, kFill);
   EXPECT_EQ(s.Pixel(0, 0), clBlack) << "kept";
   EXPECT_EQ(s.Pixel(1, 1), kFill) << "new area in the background colour";
+}
+
+// Memory of a presenter's own, as a presenter sharing it with the window system provides it.
+class VectorMemory final : public PixelMemory {
+public:
+  class Owner final : public PixelBuffer::Owner {
+  public:
+    explicit Owner(std::size_t count) : pixels(count, 0xDEADBEEFU) {} // garbage the surface must fill
+    std::vector<std::uint32_t> pixels;
+  };
+
+  PixelBuffer Allocate(int width, int height) override {
+    ++allocations;
+    auto owner = std::make_unique<Owner>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::uint32_t* pixels = owner->pixels.data();
+    const std::size_t count = owner->pixels.size();
+    last = pixels;
+    return PixelBuffer(pixels, count, std::move(owner));
+  }
+
+  int allocations = 0;
+  const std::uint32_t* last = nullptr;
+};
+
+TEST(PixelSurface, MovesItsPictureIntoAPresentersMemoryAndKeepsItThereAcrossResizes) {
+  PixelSurface s;
+  s.Resize(40, 30, kFill);
+  s.SetPixel(3, 4, kPen);
+  s.Dirty().Drain([](int, int, int, int) {});
+  VectorMemory memory;
+  s.MoveTo(&memory, 2);
+  EXPECT_EQ(memory.allocations, 1);
+  EXPECT_EQ(s.Bits(), memory.last) << "the pixels live in the presenter's memory";
+  EXPECT_EQ(s.Pixel(3, 4), kPen);
+  EXPECT_EQ(s.Pixel(39, 29), kFill);
+  EXPECT_EQ(s.Dirty().TileSize(), 4);
+  int changed = 0;
+  s.Dirty().Drain([&](int, int, int w, int h) { changed += w * h; });
+  EXPECT_EQ(changed, 40 * 30) << "the whole picture counts as changed once moved";
+
+  s.Resize(50, 30, clBlack);
+  EXPECT_EQ(memory.allocations, 2);
+  EXPECT_EQ(s.Bits(), memory.last);
+  EXPECT_EQ(s.Pixel(3, 4), kPen) << "kept";
+  EXPECT_EQ(s.Pixel(45, 10), clBlack) << "new area in the background colour, not what the memory held";
+  EXPECT_EQ(s.Dirty().TileSize(), 4) << "the presenter's tile size stays";
 }
 
 } // namespace

@@ -59,9 +59,15 @@ std::string ReadDisplayNumber(int fd, Clock::duration timeout) {
   return text.substr(0, text.find('\n'));
 }
 
+bool SuiteWithoutSharedMemory() {
+  const char* value = std::getenv("TREVAN_E2E_WITHOUT_MIT_SHM");
+  return value != nullptr && std::string(value) == "1";
+}
+
 } // namespace
 
-XSession::XSession(int width, int height) {
+XSession::XSession(int width, int height, bool sharedMemory)
+    : sharedMemory_(sharedMemory && !SuiteWithoutSharedMemory()) {
   mkdir(dir_.File("runtime").c_str(), 0700);
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -70,6 +76,9 @@ XSession::XSession(int width, int height) {
   ChildProcess::Options server;
   server.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                  std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"};
+  if (!sharedMemory_) {
+    server.argv.insert(server.argv.end(), {"-extension", "MIT-SHM"});
+  }
   server.env = BaseEnvironment(dir_);
   server.stderrPath = dir_.File("xvfb.log");
   server.keepFds = {fds[1]};

@@ -11,14 +11,19 @@ namespace e2e {
 // A private X desktop: Xvfb on a display number it picks itself (-displayfd), and openbox, a
 // small window manager that frames windows and honours the full-screen state as desktops do.
 // Both are stopped when the session goes, whatever the test did.
+//
+// With `sharedMemory` false, or for the whole suite when TREVAN_E2E_WITHOUT_MIT_SHM=1 is set (as
+// CTest's second run of it does), the server has no MIT-SHM extension, like a display on
+// another machine: the program must then show itself without sharing memory with the server.
 class XSession {
 public:
-  XSession(int width, int height);
+  XSession(int width, int height, bool sharedMemory = true);
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
 
   const std::string& Display() const { return display_; }
+  bool SharedMemory() const { return sharedMemory_; }
   // The environment of a desktop client: this display and nothing of the test runner's own.
   std::map<std::string, std::string> ClientEnvironment() const;
   const TempDir& Dir() const { return dir_; }
@@ -30,6 +35,7 @@ public:
 
 private:
   TempDir dir_;
+  bool sharedMemory_;
   std::string display_;
   std::unique_ptr<ChildProcess> server_;
   std::unique_ptr<ChildProcess> windowManager_;

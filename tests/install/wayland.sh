@@ -1,5 +1,6 @@
 # Under a Wayland compositor (weston's headless backend) the program starts, asks for a full-screen
-# toplevel with app id "trevan", the desktop entry's name, and stays up for 5 s. When the
+# toplevel with app id "trevan", the desktop entry's name, shows it through frames of its own
+# (WaylandPresenter) and stays up for 5 s. When the
 # compositor then goes away, by the SIGNAL given as the one argument (TERM: it shuts down, KILL:
 # it dies), the program ends within 2 s with a non-zero status of its own: no hang, no crash.
 source "$(dirname "$0")/lib.sh"
@@ -41,6 +42,11 @@ if ! running "$program"; then
   fail "the program ended within 5 s (status $status): $(grep -v '^\[' "$runtime/program.log" | tail -n5)"
 fi
 ok "the program is still running after 5 s"
+
+# The program shows its own frames, in memory it shares with the compositor under this name.
+frames=$(grep -c 'memfd:trevan-wayland-frame' "/proc/$program/maps" || true)
+((frames == 2)) || fail "the program maps $frames frames of its own instead of 2: Qt paints the window"
+ok "the program shows the window through its two frames in shared memory"
 
 log=$runtime/program.log
 grep -q 'xdg_toplevel@[0-9]*\.set_app_id("trevan")' "$log" || fail "the program set no app id \"trevan\""

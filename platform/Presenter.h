@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+class QRegion;
+
+namespace platform {
+
+class PixelSurface;
+
+// What takes a form's canvas to the screen. A form gets one when it is first shown
+// (ChoosePresenter, the one place the choice is made) and from then on calls Present once per
+// turn of the message loop, when the loop is about to wait, and Expose when the window system
+// asks for part of the window again.
+class Presenter {
+public:
+  Presenter() = default;
+  Presenter(const Presenter&) = delete;
+  Presenter& operator=(const Presenter&) = delete;
+  virtual ~Presenter() = default;
+
+  // Takes the surface over: moves its pixels to where this presenter reads them and sets the
+  // tile size its changes are tracked in (PixelSurface::MoveTo). Called once, before anything
+  // else; the surface then counts as changed all over.
+  virtual void Adopt(PixelSurface& surface) = 0;
+
+  // Hands what the surface's dirty map holds to the window system and clears the map. Never
+  // waits for the window system to answer.
+  virtual void Present(PixelSurface& surface) = 0;
+
+  // Shows `area` of the window (in the window's own logical pixels) from the surface as it
+  // stands: the window system lost it, say because another window covered it.
+  virtual void Expose(const PixelSurface& surface, const QRegion& area) = 0;
+
+  // Figures for tests and benchmarks: pixels and requests handed on by Present so far.
+  std::uint64_t PixelsPresented() const { return pixelsPresented_; }
+  std::uint64_t Presents() const { return presents_; }
+
+protected:
+  void Count(std::uint64_t pixels) {
+    pixelsPresented_ += pixels;
+    ++presents_;
+  }
+
+private:
+  std::uint64_t pixelsPresented_ = 0;
+  std::uint64_t presents_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,29 @@
+#include "platform/PresenterChoice.h"
+
+#include "platform/FormWindow.h"
+#include "platform/QtPresenter.h"
+#include "platform/WaylandPresenter.h"
+#include "platform/X11ShmPresenter.h"
+
+namespace platform {
+
+std::unique_ptr<Presenter> ChoosePresenter(FormWindow& window, PresenterKind wanted) {
+  // On X11 the canvas is shown straight from memory the server shares, and under a Wayland
+  // compositor from frames of ours in memory it maps, one pixel of the canvas to one of the
+  // screen. Everywhere else Qt paints: on the off-screen platform, on an X display that cannot
+  // share our memory (one on another machine), under a compositor without shared memory, and on
+  // a scaled screen, where Qt enlarges the picture with nearest-neighbour sampling.
+  if (wanted == PresenterKind::Fastest && window.devicePixelRatioF() == 1.0) {
+    if (auto shared = X11ShmPresenter::Create(window)) {
+      window.PaintOnScreen();
+      return shared;
+    }
+    if (auto frames = WaylandPresenter::Create(window)) {
+      window.PaintOnScreen();
+      return frames;
+    }
+  }
+  return std::make_unique<QtPresenter>(window);
+}
+
+} // namespace platform

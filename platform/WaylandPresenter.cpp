@@ -1,0 +1,215 @@
+#include "platform/WaylandPresenter.h"
+
+#include "platform/PixelSurface.h"
+
+#include <QGuiApplication>
+#include <QRegion>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <wayland-client.h>
+
+#include <cstring>
+
+namespace platform {
+namespace {
+
+// As for Qt's painting: runs in a row at most this far apart go as one rectangle.
+constexpr int kJoinGap = 4 << 4; // px, four 16 px tiles
+
+QPlatformNativeInterface* Native() {
+  return qGuiApp != nullptr ? QGuiApplication::platformNativeInterface() : nullptr;
+}
+
+// Binds wl_shm from the registry; its objects and their events stay on our queue.
+void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+  if (std::strcmp(interface, wl_shm_interface.name) == 0) {
+    *static_cast<wl_shm**>(data) = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  }
+}
+void OnGlobalRemoved(void*, wl_registry*, std::uint32_t) {}
+
+wl_shm* BindShm(wl_display* display, wl_event_queue* queue) {
+  auto* ours = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+  if (ours == nullptr) {
+    return nullptr;
+  }
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(ours), queue);
+  wl_registry* registry = wl_display_get_registry(ours);
+  wl_proxy_wrapper_destroy(ours);
+  static const wl_registry_listener kListener{&OnGlobal, &OnGlobalRemoved};
+  wl_shm* shm = nullptr;
+  wl_registry_add_listener(registry, &kListener, &shm);
+  const bool answered = wl_display_roundtrip_queue(display, queue) >= 0;
+  wl_registry_destroy(registry);
+  if (!answered && shm != nullptr) {
+    wl_shm_destroy(shm);
+    shm = nullptr;
+  }
+  return shm;
+}
+
+} // namespace
+
+std::unique_ptr<WaylandPresenter> WaylandPresenter::Create(QWidget& window) {
+  QPlatformNativeInterface* native = Native();
+  if (native == nullptr || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    return nullptr;
+  }
+  auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
+  if (display == nullptr) {
+    return nullptr;
+  }
+  wl_event_queue* queue = wl_display_create_queue(display);
+  if (queue == nullptr) {
+    return nullptr;
+  }
+  wl_shm* shm = BindShm(display, queue);
+  // A frame of one pixel shows that memory can be shared at all before the choice is made.
+  if (shm == nullptr || !WaylandFrame::Create(shm, 1, 1, kTileShift)) {
+    if (shm != nullptr) {
+      wl_shm_destroy(shm);
+    }
+    wl_event_queue_destroy(queue);
+    return nullptr;
+  }
+  return std::unique_ptr<WaylandPresenter>(new WaylandPresenter(window, display, queue, shm));
+}
+
+WaylandPresenter::WaylandPresenter(QWidget& window, wl_display* display, wl_event_queue* queue, wl_shm* shm)
+    : window_(window), display_(display), queue_(queue), shm_(shm) {}
+
+WaylandPresenter::~WaylandPresenter() {
+  for (auto& frame : frames_) {
+    frame.reset();
+  }
+  wl_shm_destroy(shm_);
+  wl_event_queue_destroy(queue_);
+}
+
+void WaylandPresenter::Adopt(PixelSurface& surface) {
+  surface.MoveTo(nullptr, kTileShift);
+  damage_.Resize(surface.Width(), surface.Height(), kTileShift);
+  damage_.MarkAll();
+}
+
+wl_surface* WaylandPresenter::Target() {
+  QWindow* window = window_.windowHandle();
+  if (window == nullptr || window->handle() == nullptr || !window->isExposed()) {
+    target_ = nullptr;
+    return nullptr;
+  }
+  if (!watchingWindow_) {
+    // Qt lets go of its surface when the window is hidden and makes a new one when it shows again.
+    QObject::connect(window, &QWindow::visibleChanged, &window_, [this] { target_ = nullptr; });
+    watchingWindow_ = true;
+  }
+  if (target_ == nullptr) {
+    target_ = static_cast<wl_surface*>(Native()->nativeResourceForWindow("surface", window));
+    // A new surface shows nothing yet: all of it is damage.
+    damage_.MarkAll();
+  }
+  return target_;
+}
+
+bool WaylandPresenter::Fit(const PixelSurface& surface) {
+  const int width = surface.Width();
+  const int height = surface.Height();
+  if (frames_[0] && frames_[0]->Width() == width && frames_[0]->Height() == height) {
+    return true;
+  }
+  for (auto& frame : frames_) {
+    frame = WaylandFrame::Create(shm_, width, height, kTileShift);
+    if (!frame) {
+      return false;
+    }
+  }
+  damage_.Resize(width, height, kTileShift);
+  damage_.MarkAll();
+  return true;
+}
+
+WaylandFrame* WaylandPresenter::FreeFrame() {
+  for (auto& frame : frames_) {
+    if (!frame->Busy()) {
+      return frame.get();
+    }
+  }
+  return nullptr;
+}
+
+void WaylandPresenter::Present(PixelSurface& surface) {
+  DirtyTiles& dirty = surface.Dirty();
+  // The compositor is gone: Qt ends the program; until then nothing can be shown.
+  if (wl_display_get_error(display_) != 0 || wl_display_dispatch_queue_pending(display_, queue_) < 0 ||
+      !Fit(surface)) {
+    dirty.Drain([](int, int, int, int) {});
+    return;
+  }
+  dirty.Drain([this](int x, int y, int w, int h) {
+    for (auto& frame : frames_) {
+      frame->Stale().MarkRect(x, y, x + w, y + h);
+    }
+    damage_.MarkRect(x, y, x + w, y + h);
+  });
+  wl_surface* target = Target();
+  if (target == nullptr || damage_.Empty()) {
+    return;
+  }
+  // Both frames still with the compositor: what changed waits for the next push.
+  WaylandFrame* frame = FreeFrame();
+  if (frame == nullptr) {
+    return;
+  }
+  PixelSurface::FinishWrites();
+  frame->CatchUp(surface);
+  wl_surface_attach(target, frame->Buffer(), 0, 0);
+  const std::uint32_t version = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(target));
+  if (version >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
+    // One frame pixel to one of the surface's, whatever Qt last asked for.
+    wl_surface_set_buffer_scale(target, 1);
+  }
+  const bool inBufferPixels = version >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
+  std::uint64_t pixels = 0;
+  int runX = 0;
+  int runY = -1;
+  int runW = 0;
+  int runH = 0;
+  const auto send = [&] {
+    if (runY < 0) {
+      return;
+    }
+    if (inBufferPixels) {
+      wl_surface_damage_buffer(target, runX, runY, runW, runH);
+    } else {
+      wl_surface_damage(target, runX, runY, runW, runH);
+    }
+    pixels += static_cast<std::uint64_t>(runW) * static_cast<std::uint64_t>(runH);
+  };
+  damage_.Drain([&](int x, int y, int w, int h) {
+    if (y == runY && x - (runX + runW) <= kJoinGap) {
+      runW = x + w - runX;
+      return;
+    }
+    send();
+    runX = x;
+    runY = y;
+    runW = w;
+    runH = h;
+  });
+  send();
+  wl_surface_commit(target);
+  frame->MarkBusy();
+  wl_display_flush(display_);
+  Count(pixels);
+}
+
+void WaylandPresenter::Expose(const PixelSurface&, const QRegion& area) {
+  // The frames hold the whole picture; the compositor is told to take the area again.
+  for (const QRect& rect : area) {
+    damage_.MarkRect(rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height());
+  }
+}
+
+} // namespace platform

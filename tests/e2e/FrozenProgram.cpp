@@ -1,0 +1,95 @@
+// The program with its picture held still, for the read-back test: the program's own form unit,
+// window and presenter, started as main.cpp starts them, except that the generator has a fixed
+// seed, the table is full from the start and the timer stops after a given number of live
+// ticks. At that point the canvas is written to a file, and from then on only the window
+// system's requests to show an area again can change what the window shows.
+//
+//   trevan_frozen CANVAS.ppm TICKS
+//
+// Prints "presenter shared-memory", "presenter wayland" or "presenter qt" once the window shows.
+
+#include "app/Unit1.h"
+#include "platform/Application.h"
+#include "platform/Canvas.h"
+#include "platform/Random.h"
+#include "platform/WaylandPresenter.h"
+#include "platform/X11ShmPresenter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr char kTitle[] = "\xD2\xD0\xC5\xC2\xC0\xCD!";
+constexpr std::uint64_t kSeed = 1010;
+// Ticks at the full table before the window shows, so that the picture holds ellipses, fading
+// particles and the traces relaunched particles leave behind.
+constexpr int kFillTicks = 800;
+
+// Binary PPM, written under a temporary name and renamed, so a reader never sees half of it.
+bool WriteCanvas(const std::string& path) {
+  const platform::PixelSurface& surface = frm->Canvas().Surface();
+  const std::string partial = path + ".partial";
+  std::FILE* out = std::fopen(partial.c_str(), "wb");
+  if (out == nullptr) {
+    return false;
+  }
+  std::fprintf(out, "P6\n%d %d\n255\n", surface.Width(), surface.Height());
+  for (int y = 0; y < surface.Height(); ++y) {
+    for (int x = 0; x < surface.Width(); ++x) {
+      const std::uint32_t rgb = surface.Bits()[static_cast<std::size_t>(y) * static_cast<std::size_t>(surface.Width()) +
+                                               static_cast<std::size_t>(x)];
+      const unsigned char pixel[3] = {static_cast<unsigned char>(rgb >> 16U), static_cast<unsigned char>(rgb >> 8U),
+                                      static_cast<unsigned char>(rgb)};
+      std::fwrite(pixel, 1, 3, out);
+    }
+  }
+  return std::fclose(out) == 0 && std::rename(partial.c_str(), path.c_str()) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: trevan_frozen CANVAS.ppm TICKS\n");
+    return 2;
+  }
+  const std::string canvasPath = argv[1];
+  int ticksLeft = std::atoi(argv[2]);
+
+  platform::TApplication application;
+  platform::Application->Initialize();
+  platform::Application->SetTitle(kTitle);
+  platform::Application->CreateForm(frm);
+
+  platform::RandSeed(kSeed);
+  Table.ParticleCount = particles::MaxParticles;
+  for (int tick = 0; tick < kFillTicks; ++tick) {
+    frm->Timer1Timer(frm->Timer1);
+  }
+
+  const platform::TNotifyEvent tick = frm->Timer1->OnTimer;
+  bool announced = false;
+  frm->Timer1->OnTimer = [&](platform::TObject* sender) {
+    if (!announced) {
+      const platform::Presenter* presenter = frm->GetPresenter();
+      const char* kind = dynamic_cast<const platform::X11ShmPresenter*>(presenter) != nullptr    ? "shared-memory"
+                         : dynamic_cast<const platform::WaylandPresenter*>(presenter) != nullptr ? "wayland"
+                                                                                                  : "qt";
+      std::printf("presenter %s\n", kind);
+      std::fflush(stdout);
+      announced = true;
+    }
+    tick(sender);
+    if (--ticksLeft <= 0) {
+      frm->Timer1->SetEnabled(false);
+      if (!WriteCanvas(canvasPath)) {
+        std::fprintf(stderr, "trevan_frozen: cannot write %s\n", canvasPath.c_str());
+        platform::Application->Terminate();
+      }
+    }
+  };
+  platform::Application->Run();
+  return 0;
+}

@@ -1,0 +1,202 @@
+// What the window shows, read back from the X server, against the canvas the program holds,
+// pixel for pixel: once the picture stands still, and again after another window has covered
+// part of it and gone. The program is the frozen build (FrozenProgram.cpp): the real form,
+// window and presenter, with the timer stopped after a fixed number of ticks, so nothing but the
+// window system's requests to show an area again can put the uncovered pixels back.
+
+#include "e2e/ChildProcess.h"
+#include "e2e/XClient.h"
+#include "e2e/XSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#ifndef TREVAN_FROZEN_PROGRAM
+#error "TREVAN_FROZEN_PROGRAM names the frozen build of the program"
+#endif
+
+using namespace e2e;
+
+namespace {
+
+constexpr auto kFreezeTimeout = 40s;
+constexpr int kLiveTicks = 150; // 3 s of ticks presented one by one before the picture stands still
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+struct Canvas {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels; // 0xRRGGBB
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+};
+
+Canvas ReadPpm(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  Canvas canvas;
+  in >> magic >> canvas.width >> canvas.height >> maxValue;
+  in.get();
+  if (magic != "P6" || maxValue != 255 || canvas.width <= 0 || canvas.height <= 0) {
+    throw std::runtime_error("not a canvas dump: " + path);
+  }
+  canvas.pixels.resize(static_cast<std::size_t>(canvas.width) * static_cast<std::size_t>(canvas.height));
+  for (std::uint32_t& pixel : canvas.pixels) {
+    unsigned char rgb[3];
+    in.read(reinterpret_cast<char*>(rgb), 3);
+    pixel = (std::uint32_t{rgb[0]} << 16U) | (std::uint32_t{rgb[1]} << 8U) | rgb[2];
+  }
+  if (!in) {
+    throw std::runtime_error("short canvas dump: " + path);
+  }
+  return canvas;
+}
+
+std::string Hex(std::uint32_t rgb) {
+  std::ostringstream text;
+  text << "#" << std::hex << std::setfill('0') << std::setw(6) << rgb;
+  return text.str();
+}
+
+// Screen pixels that differ from the canvas enlarged by `scale` with nearest-neighbour sampling,
+// with the first few described. A screen pixel must show one of the canvas pixels it lies over:
+// at a whole scale that is exactly one, at a fractional one the edge of a block may fall either
+// way, but a blend of two colours, which smoothing would make, never matches.
+struct Differences {
+  long count = 0;
+  long nonBlack = 0; // canvas pixels that are not black, so that a match means something
+  std::string examples;
+};
+
+// The canvas pixels from first to last that screen pixel `p` lies over, along one axis.
+std::pair<int, int> Under(int p, double scale, int size) {
+  const double epsilon = 1e-9;
+  return {std::min(size - 1, static_cast<int>(std::floor(p / scale + epsilon))),
+          std::min(size - 1, static_cast<int>(std::floor((p + 1) / scale - epsilon)))};
+}
+
+Differences Compare(const Screenshot& shot, const Canvas& canvas, double scale) {
+  Differences d;
+  for (int y = 0; y < shot.height; ++y) {
+    const auto [y1, y2] = Under(y, scale, canvas.height);
+    for (int x = 0; x < shot.width; ++x) {
+      const auto [x1, x2] = Under(x, scale, canvas.width);
+      const std::uint32_t got = shot.At(x, y);
+      bool shown = false;
+      for (int cy = y1; cy <= y2; ++cy) {
+        for (int cx = x1; cx <= x2; ++cx) {
+          shown = shown || canvas.At(cx, cy) == got;
+        }
+      }
+      const int cx = x1;
+      const int cy = y1;
+      const std::uint32_t want = canvas.At(cx, cy);
+      d.nonBlack += want != 0 ? 1 : 0;
+      if (!shown) {
+        if (++d.count <= 8) {
+          d.examples += "\n  screen (" + std::to_string(x) + ", " + std::to_string(y) + ") " + Hex(shot.At(x, y)) +
+                        ", canvas (" + std::to_string(cx) + ", " + std::to_string(cy) + ") " + Hex(want);
+        }
+      }
+    }
+  }
+  return d;
+}
+
+template <class Condition>
+bool WaitUntil(Clock::duration timeout, Condition&& condition, Clock::duration step = 50ms) {
+  const auto deadline = Clock::now() + timeout;
+  while (!condition()) {
+    if (Clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(step);
+  }
+  return true;
+}
+
+struct ReadBackCase {
+  const char* name;
+  int width;
+  int height;
+  double scale;      // QT_SCALE_FACTOR; 1 is none
+  bool sharedMemory; // whether the X server offers MIT-SHM
+};
+
+void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadBack : public testing::TestWithParam<ReadBackCase> {};
+
+TEST_P(ReadBack, TheWindowShowsTheCanvasPixelForPixelAndAgainOnceUncovered) {
+  const ReadBackCase param = GetParam();
+  XSession session(param.width, param.height, param.sharedMemory);
+  const std::string canvasPath = session.Dir().File("canvas.ppm");
+  ChildProcess::Options options;
+  options.argv = {TREVAN_FROZEN_PROGRAM, canvasPath, std::to_string(kLiveTicks)};
+  options.env = session.ClientEnvironment();
+  if (param.scale != 1.0) {
+    std::ostringstream scale;
+    scale << param.scale;
+    options.env["QT_SCALE_FACTOR"] = scale.str();
+  }
+  options.stdoutPath = session.Dir().File("frozen.out");
+  options.stderrPath = session.Dir().File("frozen.err");
+  ChildProcess program(options);
+  const auto report = [&] { return "--- program stderr:\n" + ReadFile(options.stderrPath) + session.Logs(); };
+
+  ASSERT_TRUE(WaitUntil(kFreezeTimeout, [&] { return std::filesystem::exists(canvasPath) || !program.Running(); }))
+      << "the picture did not stand still within " << kFreezeTimeout.count() << " s\n" << report();
+  ASSERT_TRUE(program.Running()) << program.Status()->Describe() << "\n" << report();
+  const Canvas canvas = ReadPpm(canvasPath);
+  ASSERT_EQ(canvas.width, static_cast<int>(std::lround(param.width / param.scale)));
+  ASSERT_EQ(canvas.height, static_cast<int>(std::lround(param.height / param.scale)));
+
+  // The way the picture reaches the screen is the one this display calls for.
+  const bool sharing = session.SharedMemory() && param.scale == 1.0;
+  EXPECT_EQ(ReadFile(options.stdoutPath), std::string("presenter ") + (sharing ? "shared-memory" : "qt") + "\n");
+
+  XClient x(session.Display());
+  Differences d;
+  EXPECT_TRUE(WaitUntil(5s, [&] {
+    d = Compare(x.Capture(), canvas, param.scale);
+    return d.count == 0;
+  })) << d.count << " screen pixels differ from the canvas:" << d.examples;
+  EXPECT_GT(d.nonBlack, 1000) << "the canvas is nearly black, so the comparison proves little";
+
+  // Another window over the spray's middle and one edge, then gone.
+  const Rect cover{param.width / 4, param.height / 3, param.width / 2, param.height * 2 / 3};
+  XClient other(session.Display());
+  const WindowId coverWindow = other.MapCover(cover, kWhite);
+  ASSERT_TRUE(WaitUntil(3s, [&] {
+    const Screenshot shot = x.Capture(cover);
+    return std::all_of(shot.pixels.begin(), shot.pixels.end(), [](std::uint32_t p) { return p == kWhite; });
+  })) << "the cover did not show";
+  other.DestroyWindow(coverWindow);
+  EXPECT_TRUE(WaitUntil(3s, [&] {
+    d = Compare(x.Capture(), canvas, param.scale);
+    return d.count == 0;
+  })) << d.count << " screen pixels differ from the canvas once uncovered:" << d.examples;
+  EXPECT_TRUE(program.Running());
+}
+
+const ReadBackCase kReadBackCases[] = {
+    {"SharedMemoryAt1920x1080", 1920, 1080, 1.0, true},
+    {"SharedMemoryAt1023x767", 1023, 767, 1.0, true},
+    {"WithoutMitShmAt1920x1080", 1920, 1080, 1.0, false},
+    {"Scale2At1920x1080", 1920, 1080, 2.0, true},
+    {"Scale1_5At1920x1080", 1920, 1080, 1.5, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadBack, testing::ValuesIn(kReadBackCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+} // namespace

@@ -1,0 +1,93 @@
+# What a Wayland compositor shows of the program, read back from it, against the canvas the
+# program holds, pixel for pixel, once the picture stands still. The program is the frozen build
+# (tests/e2e/FrozenProgram.cpp): the real form, window and presenter, with the timer stopped
+# after 150 live ticks presented one by one and the canvas written out then. weston runs headless with its CPU renderer, so the
+# screenshot is what it composited from the buffers the program handed it. The picture was
+# built up by 150 pushes of changed tiles, so a tile a frame missed would show. (A window that
+# covers ours and goes is not tried: the compositor keeps our buffer and repaints from it
+# without asking the program, and weston's desktop shell keeps a full-screen window on top.)
+#
+# Each case names the presenter the program must choose: on an unscaled screen frames of its
+# own, under QT_SCALE_FACTOR Qt's painting, which enlarges the picture with nearest-neighbour
+# sampling (whole factors only here: at a fractional one the edge of a block may fall either way).
+# TREVAN_KEEP=1 keeps the screenshots and logs in the temporary directory.
+source "$(dirname "$0")/lib.sh"
+
+: "${TREVAN_FROZEN_PROGRAM:?the frozen build of the program}"
+work=$(mktemp -d)
+chmod 700 "$work"
+weston=
+program=
+stop_all() {
+  local pid
+  for pid in "$program" "$weston"; do
+    [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  program= weston=
+}
+trap 'stop_all; [ -n "${TREVAN_KEEP:-}" ] || rm -rf "$work"' EXIT
+
+# screenshot DIR: weston's own screenshot client writes the whole output into DIR.
+screenshot() {
+  local dir=$1
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  (cd "$dir" && XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket timeout 10 weston-screenshooter) ||
+    fail "$name: weston-screenshooter failed"
+  shot=$(ls "$dir"/*.png 2>/dev/null | head -n1)
+  [ -n "$shot" ] || fail "$name: no screenshot in $dir"
+}
+
+# differences SHOT: screen pixels unlike the canvas enlarged by the case's scale (ImageMagick's
+# absolute error count, with no fuzz).
+differences() {
+  compare -metric AE "$1" "$expected" null: 2>&1 || true
+}
+
+# case NAME WIDTH HEIGHT SCALE PRESENTER
+run_case() {
+  name=$1
+  local width=$2 height=$3 scale=$4 presenter=$5
+  runtime=$work/$name
+  mkdir -m 700 -p "$runtime"
+  socket=trevan-read-back
+  # The desktop shell without a panel, lock screen or background picture; --debug lets weston's
+  # screenshot client in (under kiosk-shell it reads back only black).
+  printf '[core]\nidle-time=0\n[shell]\nlocking=false\npanel-position=none\nbackground-color=0xff000000\n' \
+    >"$runtime/weston.ini"
+  XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --use-pixman --shell=desktop-shell.so --debug \
+    --socket="$socket" --config="$runtime/weston.ini" --width="$width" --height="$height" \
+    >"$runtime/weston.log" 2>&1 &
+  weston=$!
+  wait_until 10 test -S "$runtime/$socket" || fail "$name: weston did not start: $(tail -n5 "$runtime/weston.log")"
+
+  local environment=(env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland)
+  [ "$scale" = 1 ] || environment+=(QT_SCALE_FACTOR="$scale")
+  "${environment[@]}" "$TREVAN_FROZEN_PROGRAM" "$runtime/canvas.ppm" 150 >"$runtime/program.out" 2>"$runtime/program.log" &
+  program=$!
+  wait_until 40 test -s "$runtime/canvas.ppm" ||
+    fail "$name: the program wrote no canvas: $(tail -n5 "$runtime/program.log")"
+  grep -qx "presenter $presenter" "$runtime/program.out" ||
+    fail "$name: expected presenter $presenter, the program said: $(cat "$runtime/program.out")"
+
+  expected=$runtime/expected.png
+  convert "$runtime/canvas.ppm" -filter point -resize "$((scale * 100))%" "$expected"
+  local lit
+  lit=$(convert "$runtime/canvas.ppm" -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:)
+  ((lit > 1000)) || fail "$name: the canvas holds only $lit lit pixels, too few for a match to mean anything"
+  sleep 1 # the last frame composited
+
+  local count
+  screenshot "$runtime/still"
+  count=$(differences "$shot")
+  [ "$count" = 0 ] || fail "$name: $count screen pixels differ from the canvas (${width}x$height, $lit lit)"
+  ok "$name: presenter $presenter, the screen matches the canvas pixel for pixel ($lit lit pixels)"
+
+  running "$program" || fail "$name: the program ended"
+  stop_all
+}
+
+run_case frames-1280x720 1280 720 1 wayland
+run_case frames-odd-size 1001 703 1 wayland
+run_case qt-scale-2 1280 720 2 qt
