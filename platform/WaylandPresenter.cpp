@@ -81,6 +81,7 @@ WaylandPresenter::WaylandPresenter(QWidget& window, wl_display* display, wl_even
     : window_(window), display_(display), queue_(queue), shm_(shm) {}
 
 WaylandPresenter::~WaylandPresenter() {
+  QObject::disconnect(watch_);
   for (auto& frame : frames_) {
     frame.reset();
   }
@@ -100,10 +101,9 @@ wl_surface* WaylandPresenter::Target() {
     target_ = nullptr;
     return nullptr;
   }
-  if (!watchingWindow_) {
+  if (!watch_) {
     // Qt lets go of its surface when the window is hidden and makes a new one when it shows again.
-    QObject::connect(window, &QWindow::visibleChanged, &window_, [this] { target_ = nullptr; });
-    watchingWindow_ = true;
+    watch_ = QObject::connect(window, &QWindow::visibleChanged, &window_, [this] { target_ = nullptr; });
   }
   if (target_ == nullptr) {
     target_ = static_cast<wl_surface*>(Native()->nativeResourceForWindow("surface", window));
