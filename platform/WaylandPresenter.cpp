@@ -116,12 +116,15 @@ wl_surface* WaylandPresenter::Target() {
 bool WaylandPresenter::Fit(const PixelSurface& surface) {
   const int width = surface.Width();
   const int height = surface.Height();
-  if (frames_[0] && frames_[0]->Width() == width && frames_[0]->Height() == height) {
+  if (frames_[1] && frames_[1]->Width() == width && frames_[1]->Height() == height) {
     return true;
   }
+  // A window of no area, or memory refused: no frames, nothing shown, tried again next push.
   for (auto& frame : frames_) {
     frame = WaylandFrame::Create(shm_, width, height, kTileShift);
     if (!frame) {
+      frames_[0].reset();
+      frames_[1].reset();
       return false;
     }
   }
