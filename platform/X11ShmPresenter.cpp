@@ -150,7 +150,9 @@ std::unique_ptr<X11ShmPresenter> X11ShmPresenter::Create(QWidget& window) {
 }
 
 X11ShmPresenter::X11ShmPresenter(xcb_connection_t* connection, xcb_window_t window, std::uint8_t depth)
-    : connection_(connection), window_(window), depth_(depth), gc_(xcb_generate_id(connection)) {
+    : connection_(connection), window_(window), depth_(depth), gc_(xcb_generate_id(connection)),
+      // The longest request, in 4-byte units, less SetClipRectangles' 12-byte head, in 8-byte rectangles.
+      mostClipRects_((std::size_t{xcb_get_maximum_request_length(connection)} * 4 - 12) / sizeof(xcb_rectangle_t)) {
   // Copies from a pixmap never lack source pixels, and with exposures on, each one would also
   // bring back an event.
   const std::uint32_t noExposures = 0;
@@ -190,8 +192,15 @@ void X11ShmPresenter::CopyRects(int x1, int y1, int x2, int y2) {
   if (pixmap_ == 0 || rects_.empty() || x1 >= x2 || y1 >= y2) {
     return;
   }
-  xcb_set_clip_rectangles(connection_, XCB_CLIP_ORDERING_YX_BANDED, gc_, 0, 0,
-                          static_cast<std::uint32_t>(rects_.size()), rects_.data());
+  if (rects_.size() <= mostClipRects_) {
+    xcb_set_clip_rectangles(connection_, XCB_CLIP_ORDERING_YX_BANDED, gc_, 0, 0,
+                            static_cast<std::uint32_t>(rects_.size()), rects_.data());
+  } else {
+    // More rectangles than one request can carry (a scattered change all over a large window):
+    // the bounding box whole, which the pixmap holds just as well.
+    const std::uint32_t noClip = XCB_NONE;
+    xcb_change_gc(connection_, gc_, XCB_GC_CLIP_MASK, &noClip);
+  }
   const auto x = static_cast<std::int16_t>(x1);
   const auto y = static_cast<std::int16_t>(y1);
   xcb_copy_area(connection_, pixmap_, window_, gc_, x, y, x, y, static_cast<std::uint16_t>(x2 - x1),
