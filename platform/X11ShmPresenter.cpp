@@ -168,9 +168,13 @@ void X11ShmPresenter::Adopt(PixelSurface& surface) { surface.MoveTo(this, kTileS
 
 PixelBuffer X11ShmPresenter::Allocate(int width, int height) {
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  const auto [memory, segment] = AttachSegment(connection_, count * sizeof(std::uint32_t));
   width_ = width;
   height_ = height;
+  pixmap_ = 0;
+  if (count == 0) {
+    return PixelBuffer();
+  }
+  const auto [memory, segment] = AttachSegment(connection_, count * sizeof(std::uint32_t));
   const int tile = 1 << kTileShift;
   const auto columns = static_cast<std::size_t>((width + tile - 1) / tile);
   const auto rows = static_cast<std::size_t>((height + tile - 1) / tile);
@@ -178,7 +182,6 @@ PixelBuffer X11ShmPresenter::Allocate(int width, int height) {
   rects_.reserve((columns + 1) / 2 * rows);
   if (memory == nullptr) {
     // Out of shared memory after all: the picture is kept, but nothing more reaches the window.
-    pixmap_ = 0;
     return PixelBuffer(count, 0);
   }
   pixmap_ = xcb_generate_id(connection_);
