@@ -1,11 +1,12 @@
 # What a Wayland compositor shows of the program, read back from it, against the canvas the
 # program holds, pixel for pixel, once the picture stands still. The program is the frozen build
 # (tests/e2e/FrozenProgram.cpp): the real form, window and presenter, with the timer stopped
-# after 150 live ticks presented one by one and the canvas written out then. weston runs headless with its CPU renderer, so the
-# screenshot is what it composited from the buffers the program handed it. The picture was
-# built up by 150 pushes of changed tiles, so a tile a frame missed would show. (A window that
-# covers ours and goes is not tried: the compositor keeps our buffer and repaints from it
-# without asking the program, and weston's desktop shell keeps a full-screen window on top.)
+# after 150 live ticks presented one by one and the canvas written out then. weston runs
+# headless with its CPU renderer, so the screenshot is what it composited from the buffers the
+# program handed it. The picture was built up by 150 pushes of changed tiles, so a tile a frame
+# missed would show. (A window that covers ours and goes is not tried: the compositor keeps our
+# buffer and repaints from it without asking the program, and weston's desktop shell keeps a
+# full-screen window on top.)
 #
 # Each case names the presenter the program must choose: on an unscaled screen frames of its
 # own; on a scaled one (weston's output scale, or QT_SCALE_FACTOR) Qt's painting, which enlarges
