@@ -7,7 +7,7 @@
 namespace platform {
 PixelBuffer PixelSurface::Allocate(int width, int height, std::uint32_t background) const {
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (memory_ == nullptr || count == 0) {
+  if (memory_ == nullptr) {
     return PixelBuffer(count, background);
   }
   PixelBuffer buffer = memory_->Allocate(width, height);

@@ -81,6 +81,7 @@ WaylandPresenter::WaylandPresenter(QWidget& window, wl_display* display, wl_even
     : window_(window), display_(display), queue_(queue), shm_(shm) {}
 
 WaylandPresenter::~WaylandPresenter() {
+  QObject::disconnect(watch_);
   for (auto& frame : frames_) {
     frame.reset();
   }
@@ -100,10 +101,9 @@ wl_surface* WaylandPresenter::Target() {
     target_ = nullptr;
     return nullptr;
   }
-  if (!watchingWindow_) {
+  if (!watch_) {
     // Qt lets go of its surface when the window is hidden and makes a new one when it shows again.
-    QObject::connect(window, &QWindow::visibleChanged, &window_, [this] { target_ = nullptr; });
-    watchingWindow_ = true;
+    watch_ = QObject::connect(window, &QWindow::visibleChanged, &window_, [this] { target_ = nullptr; });
   }
   if (target_ == nullptr) {
     target_ = static_cast<wl_surface*>(Native()->nativeResourceForWindow("surface", window));
@@ -116,12 +116,15 @@ wl_surface* WaylandPresenter::Target() {
 bool WaylandPresenter::Fit(const PixelSurface& surface) {
   const int width = surface.Width();
   const int height = surface.Height();
-  if (frames_[0] && frames_[0]->Width() == width && frames_[0]->Height() == height) {
+  if (frames_[1] && frames_[1]->Width() == width && frames_[1]->Height() == height) {
     return true;
   }
+  // A window of no area, or memory refused: no frames, nothing shown, tried again next push.
   for (auto& frame : frames_) {
     frame = WaylandFrame::Create(shm_, width, height, kTileShift);
     if (!frame) {
+      frames_[0].reset();
+      frames_[1].reset();
       return false;
     }
   }

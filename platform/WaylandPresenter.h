@@ -4,6 +4,8 @@
 #include "platform/Presenter.h"
 #include "platform/WaylandFrame.h"
 
+#include <QMetaObject>
+
 #include <array>
 #include <memory>
 
@@ -55,7 +57,8 @@ private:
   wl_event_queue* queue_;
   wl_shm* shm_;
   wl_surface* target_ = nullptr;
-  bool watchingWindow_ = false;
+  // Forgets target_ when the window hides; cut when the presenter goes.
+  QMetaObject::Connection watch_;
   std::array<std::unique_ptr<WaylandFrame>, 2> frames_;
   // What changed since the last commit: the damage the next one reports.
   DirtyTiles damage_;

@@ -150,7 +150,9 @@ std::unique_ptr<X11ShmPresenter> X11ShmPresenter::Create(QWidget& window) {
 }
 
 X11ShmPresenter::X11ShmPresenter(xcb_connection_t* connection, xcb_window_t window, std::uint8_t depth)
-    : connection_(connection), window_(window), depth_(depth), gc_(xcb_generate_id(connection)) {
+    : connection_(connection), window_(window), depth_(depth), gc_(xcb_generate_id(connection)),
+      // The longest request, in 4-byte units, less SetClipRectangles' 12-byte head, in 8-byte rectangles.
+      mostClipRects_((std::size_t{xcb_get_maximum_request_length(connection)} * 4 - 12) / sizeof(xcb_rectangle_t)) {
   // Copies from a pixmap never lack source pixels, and with exposures on, each one would also
   // bring back an event.
   const std::uint32_t noExposures = 0;
@@ -166,9 +168,13 @@ void X11ShmPresenter::Adopt(PixelSurface& surface) { surface.MoveTo(this, kTileS
 
 PixelBuffer X11ShmPresenter::Allocate(int width, int height) {
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  const auto [memory, segment] = AttachSegment(connection_, count * sizeof(std::uint32_t));
   width_ = width;
   height_ = height;
+  pixmap_ = 0;
+  if (count == 0) {
+    return PixelBuffer();
+  }
+  const auto [memory, segment] = AttachSegment(connection_, count * sizeof(std::uint32_t));
   const int tile = 1 << kTileShift;
   const auto columns = static_cast<std::size_t>((width + tile - 1) / tile);
   const auto rows = static_cast<std::size_t>((height + tile - 1) / tile);
@@ -176,7 +182,6 @@ PixelBuffer X11ShmPresenter::Allocate(int width, int height) {
   rects_.reserve((columns + 1) / 2 * rows);
   if (memory == nullptr) {
     // Out of shared memory after all: the picture is kept, but nothing more reaches the window.
-    pixmap_ = 0;
     return PixelBuffer(count, 0);
   }
   pixmap_ = xcb_generate_id(connection_);
@@ -190,8 +195,15 @@ void X11ShmPresenter::CopyRects(int x1, int y1, int x2, int y2) {
   if (pixmap_ == 0 || rects_.empty() || x1 >= x2 || y1 >= y2) {
     return;
   }
-  xcb_set_clip_rectangles(connection_, XCB_CLIP_ORDERING_YX_BANDED, gc_, 0, 0,
-                          static_cast<std::uint32_t>(rects_.size()), rects_.data());
+  if (rects_.size() <= mostClipRects_) {
+    xcb_set_clip_rectangles(connection_, XCB_CLIP_ORDERING_YX_BANDED, gc_, 0, 0,
+                            static_cast<std::uint32_t>(rects_.size()), rects_.data());
+  } else {
+    // More rectangles than one request can carry (a scattered change all over a large window):
+    // the bounding box whole, which the pixmap holds just as well.
+    const std::uint32_t noClip = XCB_NONE;
+    xcb_change_gc(connection_, gc_, XCB_GC_CLIP_MASK, &noClip);
+  }
   const auto x = static_cast<std::int16_t>(x1);
   const auto y = static_cast<std::int16_t>(y1);
   xcb_copy_area(connection_, pixmap_, window_, gc_, x, y, x, y, static_cast<std::uint16_t>(x2 - x1),

@@ -47,6 +47,7 @@ private:
   xcb_window_t window_;
   std::uint8_t depth_;
   xcb_gcontext_t gc_;
+  std::size_t mostClipRects_;
   xcb_pixmap_t pixmap_ = 0; // over the surface's current pixels; 0 if they are not shared
   int width_ = 0;
   int height_ = 0;

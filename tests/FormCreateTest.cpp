@@ -2,6 +2,7 @@
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "platform/Presenter.h"
+#include "platform/QtPresenter.h"
 #include "platform/Screen.h"
 
 #include <QCursor>
@@ -87,6 +88,8 @@ TEST_F(FormCreate, ShowsFullScreenUnderTheApplicationTitleAndTicksPaintTheCanvas
     frm->Timer1Timer(frm->Timer1);
   }
   ASSERT_NE(frm->GetPresenter(), nullptr) << "a shown form has a presenter";
+  EXPECT_NE(dynamic_cast<const platform::QtPresenter*>(frm->GetPresenter()), nullptr)
+      << "the off-screen platform is shown through Qt's own painting";
   const std::uint64_t requests = frm->GetPresenter()->Presents();
   frm->Timer1Timer(frm->Timer1);
   frm->Present();

@@ -129,7 +129,7 @@ struct ReadBackCase {
   int width;
   int height;
   double scale;      // QT_SCALE_FACTOR; 1 is none
-  bool sharedMemory; // whether the X server offers MIT-SHM
+  ServerMemory memory;
 };
 
 void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
@@ -138,7 +138,7 @@ class ReadBack : public testing::TestWithParam<ReadBackCase> {};
 
 TEST_P(ReadBack, TheWindowShowsTheCanvasPixelForPixelAndAgainOnceUncovered) {
   const ReadBackCase param = GetParam();
-  XSession session(param.width, param.height, param.sharedMemory);
+  XSession session(param.width, param.height, param.memory);
   const std::string canvasPath = session.Dir().File("canvas.ppm");
   ChildProcess::Options options;
   options.argv = {TREVAN_FROZEN_PROGRAM, canvasPath, std::to_string(kLiveTicks)};
@@ -189,11 +189,12 @@ TEST_P(ReadBack, TheWindowShowsTheCanvasPixelForPixelAndAgainOnceUncovered) {
 }
 
 const ReadBackCase kReadBackCases[] = {
-    {"SharedMemoryAt1920x1080", 1920, 1080, 1.0, true},
-    {"SharedMemoryAt1023x767", 1023, 767, 1.0, true},
-    {"WithoutMitShmAt1920x1080", 1920, 1080, 1.0, false},
-    {"Scale2At1920x1080", 1920, 1080, 2.0, true},
-    {"Scale1_5At1920x1080", 1920, 1080, 1.5, true},
+    {"SharedMemoryAt1920x1080", 1920, 1080, 1.0, ServerMemory::Shared},
+    {"SharedMemoryAt1023x767", 1023, 767, 1.0, ServerMemory::Shared},
+    {"WithoutMitShmAt1920x1080", 1920, 1080, 1.0, ServerMemory::WithoutMitShm},
+    {"ServerCannotAttachOurMemoryAt1920x1080", 1920, 1080, 1.0, ServerMemory::ApartFromClients},
+    {"Scale2At1920x1080", 1920, 1080, 2.0, ServerMemory::Shared},
+    {"Scale1_5At1920x1080", 1920, 1080, 1.5, ServerMemory::Shared},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadBack, testing::ValuesIn(kReadBackCases),

@@ -66,8 +66,8 @@ bool SuiteWithoutSharedMemory() {
 
 } // namespace
 
-XSession::XSession(int width, int height, bool sharedMemory)
-    : sharedMemory_(sharedMemory && !SuiteWithoutSharedMemory()) {
+XSession::XSession(int width, int height, ServerMemory memory)
+    : memory_(memory == ServerMemory::Shared && SuiteWithoutSharedMemory() ? ServerMemory::WithoutMitShm : memory) {
   mkdir(dir_.File("runtime").c_str(), 0700);
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -76,8 +76,12 @@ XSession::XSession(int width, int height, bool sharedMemory)
   ChildProcess::Options server;
   server.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                  std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"};
-  if (!sharedMemory_) {
+  if (memory_ == ServerMemory::WithoutMitShm) {
     server.argv.insert(server.argv.end(), {"-extension", "MIT-SHM"});
+  }
+  if (memory_ == ServerMemory::ApartFromClients) {
+    // System V segments are per IPC namespace: the server sees none of its clients'.
+    server.argv.insert(server.argv.begin(), {"unshare", "--ipc", "--"});
   }
   server.env = BaseEnvironment(dir_);
   server.stderrPath = dir_.File("xvfb.log");

@@ -12,18 +12,23 @@ namespace e2e {
 // small window manager that frames windows and honours the full-screen state as desktops do.
 // Both are stopped when the session goes, whatever the test did.
 //
-// With `sharedMemory` false, or for the whole suite when TREVAN_E2E_WITHOUT_MIT_SHM=1 is set (as
-// CTest's second run of it does), the server has no MIT-SHM extension, like a display on
-// another machine: the program must then show itself without sharing memory with the server.
+// How the server can share memory with its clients. Without MIT-SHM, or for the whole suite
+// when TREVAN_E2E_WITHOUT_MIT_SHM=1 is set (as CTest's second run of it does), the server lacks
+// the extension; with its own IPC namespace it has it but cannot attach the memory of clients,
+// as a display on another machine cannot. Either way the program must show itself without
+// sharing memory with the server.
+enum class ServerMemory { Shared, WithoutMitShm, ApartFromClients };
+
 class XSession {
 public:
-  XSession(int width, int height, bool sharedMemory = true);
+  XSession(int width, int height, ServerMemory memory = ServerMemory::Shared);
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
 
   const std::string& Display() const { return display_; }
-  bool SharedMemory() const { return sharedMemory_; }
+  // Whether a client can show itself from memory shared with this server.
+  bool SharedMemory() const { return memory_ == ServerMemory::Shared; }
   // The environment of a desktop client: this display and nothing of the test runner's own.
   std::map<std::string, std::string> ClientEnvironment() const;
   const TempDir& Dir() const { return dir_; }
@@ -35,7 +40,7 @@ public:
 
 private:
   TempDir dir_;
-  bool sharedMemory_;
+  ServerMemory memory_;
   std::string display_;
   std::unique_ptr<ChildProcess> server_;
   std::unique_ptr<ChildProcess> windowManager_;

@@ -1,15 +1,17 @@
 # What a Wayland compositor shows of the program, read back from it, against the canvas the
 # program holds, pixel for pixel, once the picture stands still. The program is the frozen build
 # (tests/e2e/FrozenProgram.cpp): the real form, window and presenter, with the timer stopped
-# after 150 live ticks presented one by one and the canvas written out then. weston runs headless with its CPU renderer, so the
-# screenshot is what it composited from the buffers the program handed it. The picture was
-# built up by 150 pushes of changed tiles, so a tile a frame missed would show. (A window that
-# covers ours and goes is not tried: the compositor keeps our buffer and repaints from it
-# without asking the program, and weston's desktop shell keeps a full-screen window on top.)
+# after 150 live ticks presented one by one and the canvas written out then. weston runs
+# headless with its CPU renderer, so the screenshot is what it composited from the buffers the
+# program handed it. The picture was built up by 150 pushes of changed tiles, so a tile a frame
+# missed would show. (A window that covers ours and goes is not tried: the compositor keeps our
+# buffer and repaints from it without asking the program, and weston's desktop shell keeps a
+# full-screen window on top.)
 #
 # Each case names the presenter the program must choose: on an unscaled screen frames of its
-# own, under QT_SCALE_FACTOR Qt's painting, which enlarges the picture with nearest-neighbour
-# sampling (whole factors only here: at a fractional one the edge of a block may fall either way).
+# own; on a scaled one (weston's output scale, or QT_SCALE_FACTOR) Qt's painting, which enlarges
+# the picture with nearest-neighbour sampling (whole factors only here: at a fractional one the
+# edge of a block may fall either way).
 # TREVAN_KEEP=1 keeps the screenshots and logs in the temporary directory.
 source "$(dirname "$0")/lib.sh"
 
@@ -45,10 +47,11 @@ differences() {
   compare -metric AE "$1" "$expected" null: 2>&1 || true
 }
 
-# case NAME WIDTH HEIGHT SCALE PRESENTER
+# run_case NAME WIDTH HEIGHT OUTPUT_SCALE QT_SCALE_FACTOR PRESENTER
 run_case() {
   name=$1
-  local width=$2 height=$3 scale=$4 presenter=$5
+  local width=$2 height=$3 output_scale=$4 qt_scale=$5 presenter=$6
+  local scale=$((output_scale * qt_scale))
   runtime=$work/$name
   mkdir -m 700 -p "$runtime"
   socket=trevan-read-back
@@ -58,12 +61,12 @@ run_case() {
     >"$runtime/weston.ini"
   XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --use-pixman --shell=desktop-shell.so --debug \
     --socket="$socket" --config="$runtime/weston.ini" --width="$width" --height="$height" \
-    >"$runtime/weston.log" 2>&1 &
+    --scale="$output_scale" >"$runtime/weston.log" 2>&1 &
   weston=$!
   wait_until 10 test -S "$runtime/$socket" || fail "$name: weston did not start: $(tail -n5 "$runtime/weston.log")"
 
   local environment=(env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland)
-  [ "$scale" = 1 ] || environment+=(QT_SCALE_FACTOR="$scale")
+  [ "$qt_scale" = 1 ] || environment+=(QT_SCALE_FACTOR="$qt_scale")
   "${environment[@]}" "$TREVAN_FROZEN_PROGRAM" "$runtime/canvas.ppm" 150 >"$runtime/program.out" 2>"$runtime/program.log" &
   program=$!
   wait_until 40 test -s "$runtime/canvas.ppm" ||
@@ -88,6 +91,7 @@ run_case() {
   stop_all
 }
 
-run_case frames-1280x720 1280 720 1 wayland
-run_case frames-odd-size 1001 703 1 wayland
-run_case qt-scale-2 1280 720 2 qt
+run_case frames-1280x720 1280 720 1 1 wayland
+run_case frames-odd-size 1001 703 1 1 wayland
+run_case qt-output-scale-2 1280 720 2 1 qt
+run_case qt-scale-factor-2 1280 720 1 2 qt
