@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
-#include <mutex>
 #include <unistd.h>
 
 namespace platform {
@@ -13,7 +12,6 @@ namespace {
 
 // Qt's handler is a plain function, so it finds the route here.
 QtMessages* gRoute = nullptr;
-std::mutex gRepeatGuard;
 
 bool Set(const char* name) {
   const char* value = std::getenv(name);
@@ -102,7 +100,7 @@ void QtMessages::Handle(QtMsgType type, const QMessageLogContext& context, const
     if (self->starting_) {
       return;
     }
-    const std::lock_guard<std::mutex> lock(gRepeatGuard);
+    const std::lock_guard<std::mutex> lock(self->printedGuard_);
     std::string text = message.toStdString();
     if (self->printed_.size() >= kMostTexts ||
         std::find(self->printed_.begin(), self->printed_.end(), text) != self->printed_.end()) {

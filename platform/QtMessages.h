@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ private:
   std::atomic<bool> starting_{false};
   // Where our lines go: a copy of stderr while stderr itself is held back.
   int userStderr_ = 2;
-  // The texts passed on so far, guarded by a lock in the handler.
+  // The texts passed on so far.
+  std::mutex printedGuard_;
   std::vector<std::string> printed_;
 };
 

@@ -58,28 +58,29 @@ start_xvfb 8
 expect_refusal "an 8-bit X screen" "trevan: the screen has 8-bit colour; trevan needs at least 15-bit colour" \
   DISPLAY="$display"
 
-# run_for SECONDS ENV...: the program on the 24-bit server for SECONDS, still running at the end.
+# run_shown ENV...: the program on the 24-bit server until its window shows and a second more,
+# still running at the end.
 start_xvfb 24
-run_for() {
-  local seconds=$1
-  shift
+run_shown() {
   env -i PATH=/usr/bin:/bin HOME="$tmp" DISPLAY="$display" "$@" "$TREVAN_PROGRAM" >"$tmp/out" 2>"$tmp/err" &
   program=$!
-  sleep "$seconds"
+  shown() { DISPLAY=$display xdotool search --onlyvisible --pid "$program" >/dev/null 2>&1; }
+  wait_until 30 shown || fail "no window of the program showed within 30 s ($*): $(head -n5 "$tmp/err")"
+  sleep 1
   running "$program" || fail "the program ended early ($*): $(head -n5 "$tmp/err")"
   kill -KILL "$program"
   wait "$program" 2>/dev/null || true
   program=
 }
-run_for 3
+run_shown
 [ ! -s "$tmp/err" ] || fail "a normal start without XDG_RUNTIME_DIR writes to stderr: $(head -n5 "$tmp/err")"
-ok "a normal start with no XDG_RUNTIME_DIR and no LANG writes nothing to stderr in 3 s"
+ok "a normal start with no XDG_RUNTIME_DIR and no LANG writes nothing to stderr, up to a second after its window shows"
 
-run_for 3 QT_DEBUG_PLUGINS=1
+run_shown QT_DEBUG_PLUGINS=1
 grep -q 'XDG_RUNTIME_DIR not set' "$tmp/err" || fail "QT_DEBUG_PLUGINS=1 does not bring back Qt's notice on XDG_RUNTIME_DIR"
 grep -qi 'plugin' "$tmp/err" || fail "QT_DEBUG_PLUGINS=1 shows no plugin diagnostics: $(head -n5 "$tmp/err")"
 ok "QT_DEBUG_PLUGINS=1 shows Qt's plugin diagnostics and its XDG_RUNTIME_DIR notice ($(wc -l <"$tmp/err") lines)"
 
-run_for 3 QT_LOGGING_RULES='qt.qpa.*=true'
+run_shown QT_LOGGING_RULES='qt.qpa.*=true'
 grep -q '^qt\.qpa\.' "$tmp/err" || fail "QT_LOGGING_RULES='qt.qpa.*=true' shows no qt.qpa messages: $(head -n5 "$tmp/err")"
 ok "QT_LOGGING_RULES='qt.qpa.*=true' shows Qt's qt.qpa messages ($(wc -l <"$tmp/err") lines)"

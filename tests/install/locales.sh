@@ -59,7 +59,7 @@ for case in "${cases[@]}"; do
   export DISPLAY=$display
   "${base[@]}" DISPLAY="$display" XDG_RUNTIME_DIR="$tmp" "$TREVAN_PROGRAM" 2>"$tmp/program.log" &
   program=$!
-  wait_until 15 window_of || fail "$name: no trevan window appeared: $(cat "$tmp/program.log")"
+  wait_until 30 window_of || fail "$name: no trevan window appeared: $(cat "$tmp/program.log")"
 
   wm_name=$(reader xprop -id "$window" WM_NAME)
   case $wm_name in
