@@ -1,8 +1,8 @@
 #include "app/ProgressMessages.h"
 
 #include "particles/ParticleTable.h"
-#include "platform/IntToStr.h"
-#include "platform/Trunc.h"
+#include "runtime/IntToStr.h"
+#include "runtime/Trunc.h"
 
 using platform::AnsiString;
 

@@ -10,11 +10,11 @@
 
 #include "particles/AnimationTick.h"
 #include "particles/ParticleTable.h"
-#include "platform/Colors.h"
-#include "platform/EllipseRows.h"
-#include "platform/Random.h"
-#include "platform/StorePastCache.h"
-#include "platform/Trunc.h"
+#include "raster/Colors.h"
+#include "raster/EllipseRows.h"
+#include "runtime/Random.h"
+#include "raster/StorePastCache.h"
+#include "runtime/Trunc.h"
 
 #include <algorithm>
 #include <cstdint>

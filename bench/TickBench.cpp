@@ -15,9 +15,9 @@
 #include "particles/AnimationTick.h"
 #include "particles/ParticleTable.h"
 #include "platform/Canvas.h"
-#include "platform/DirtyTiles.h"
+#include "raster/DirtyTiles.h"
 #include "platform/QtPresenter.h"
-#include "platform/Random.h"
+#include "runtime/Random.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "particles/AnimationTick.h"
 
-#include "platform/Trunc.h"
+#include "runtime/Trunc.h"
 
 namespace particles {
 namespace {

@@ -1,10 +1,10 @@
 #include "platform/Application.h"
 
-#include "platform/FormDescription.h"
+#include "forms/FormDescription.h"
 #include "platform/QtMessages.h"
 #include "platform/Resources.h"
 #include "platform/Screen.h"
-#include "platform/TextCodec.h"
+#include "runtime/TextCodec.h"
 #include "platform/Utf8Locale.h"
 
 #include <QApplication>

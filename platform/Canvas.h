@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Colors.h"
-#include "platform/PixelSurface.h"
+#include "raster/Colors.h"
+#include "raster/PixelSurface.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AnsiString.h"
+#include "runtime/AnsiString.h"
 
 namespace platform {
 

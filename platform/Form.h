@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Colors.h"
+#include "raster/Colors.h"
 #include "platform/Component.h"
 #include "platform/FormBindings.h"
 

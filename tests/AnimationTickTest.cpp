@@ -1,6 +1,6 @@
 #include "particles/AnimationTick.h"
 
-#include "platform/Trunc.h"
+#include "runtime/Trunc.h"
 #include "support/CaseName.h"
 #include "support/RecordingCanvas.h"
 #include "support/ScriptedRandom.h"

@@ -1,7 +1,7 @@
 #include "app/ProgressMessages.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
-#include "platform/TextCodec.h"
+#include "runtime/TextCodec.h"
 
 #include <QAbstractButton>
 #include <QApplication>

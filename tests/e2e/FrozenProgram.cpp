@@ -11,7 +11,7 @@
 #include "app/Unit1.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"
-#include "platform/Random.h"
+#include "runtime/Random.h"
 #include "platform/WaylandPresenter.h"
 #include "platform/X11ShmPresenter.h"
 

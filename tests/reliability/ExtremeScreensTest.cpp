@@ -5,8 +5,8 @@
 
 #include "app/RuntimeRandom.h"
 #include "particles/AnimationTick.h"
-#include "platform/PixelSurface.h"
-#include "platform/Random.h"
+#include "raster/PixelSurface.h"
+#include "runtime/Random.h"
 #include "reliability/CheckingCanvas.h"
 #include "reliability/SurfaceCanvas.h"
 #include "reliability/TableWatch.h"

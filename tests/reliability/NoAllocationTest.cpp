@@ -6,8 +6,8 @@
 #include "app/Unit1.h"
 #include "particles/AnimationTick.h"
 #include "platform/Application.h"
-#include "platform/PixelSurface.h"
-#include "platform/Random.h"
+#include "raster/PixelSurface.h"
+#include "runtime/Random.h"
 #include "reliability/CheckingCanvas.h"
 #include "reliability/SurfaceCanvas.h"
 

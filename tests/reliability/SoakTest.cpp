@@ -3,7 +3,7 @@
 
 #include "app/RuntimeRandom.h"
 #include "particles/AnimationTick.h"
-#include "platform/Random.h"
+#include "runtime/Random.h"
 #include "reliability/CheckingCanvas.h"
 #include "reliability/TableWatch.h"
 
