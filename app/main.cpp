@@ -1,11 +1,7 @@
 #include "app/CommandLine.h"
+#include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
-
-namespace {
-// "ТРЕВАН!" in Windows-1251.
-constexpr char kTitle[] = "\xD2\xD0\xC5\xC2\xC0\xCD!";
-} // namespace
 
 int main(int argc, char** argv) {
   if (const auto status = AnswerInformationOptions(argc, argv)) {

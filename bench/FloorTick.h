@@ -28,7 +28,7 @@ public:
 
   void Tick(particles::ParticleTable& table) {
     using namespace particles::rules;
-    if (table.ParticleCount < particles::MaxParticles && Random(kActivationOdds) == 1) {
+    if (table.ParticleCount < particles::kMaxParticles && Random(kActivationOdds) == 1) {
       ++table.ParticleCount;
     }
     const int count = table.ParticleCount;

@@ -2,6 +2,7 @@
 
 #include "platform/Component.h"
 #include "platform/Form.h"
+#include "runtime/AnsiString.h"
 
 #include <memory>
 

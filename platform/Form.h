@@ -3,6 +3,7 @@
 #include "raster/Colors.h"
 #include "platform/Component.h"
 #include "platform/FormBindings.h"
+#include "runtime/AnsiString.h"
 
 #include <memory>
 #include <string>

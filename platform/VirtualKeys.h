@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/AnsiString.h"
+#include "runtime/Word.h"
 
 namespace platform {
 

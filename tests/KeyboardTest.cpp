@@ -1,5 +1,6 @@
 #include "app/ProgressMessages.h"
 #include "app/Unit1.h"
+#include "app/Title.h"
 #include "platform/Application.h"
 #include "runtime/TextCodec.h"
 
@@ -54,7 +55,7 @@ protected:
   static void SetUpTestSuite() {
     app_ = new TApplication;
     Application->Initialize();
-    Application->SetTitle("\xD2\xD0\xC5\xC2\xC0\xCD!");
+    Application->SetTitle(kTitle);
     Application->CreateForm(frm);
     frm->Show();
     // Count the animation's ticks without changing what they do.
