@@ -1,8 +1,8 @@
 #include "app/ProgressMessages.h"
 
 #include "particles/ParticleTable.h"
-#include "platform/IntToStr.h"
-#include "platform/Trunc.h"
+#include "runtime/IntToStr.h"
+#include "runtime/Trunc.h"
 
 using platform::AnsiString;
 
@@ -19,7 +19,7 @@ const AnsiString DedicationText = "\xC4\xEB\xFF \xC8\xF0\xEC\xE5\xED\xFB \xC3\xE
                                   "\r"
                                   "\xC2\xDB\xCF\xCE\xCB\xCD\xC5\xCD\xCE ";
 
-constexpr double kSlotsPerPercent = particles::MaxParticles / 100.0;
+constexpr double kSlotsPerPercent = particles::kMaxParticles / 100.0;
 
 } // namespace
 

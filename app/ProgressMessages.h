@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AnsiString.h"
+#include "runtime/AnsiString.h"
 
 // How far the spray has grown: the share of the particle slots in use, 0 to 100, rounded down.
 int ProgressPercent(int particleCount);

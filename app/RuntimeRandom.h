@@ -1,7 +1,7 @@
 #pragma once
 
 #include "particles/RandomSource.h"
-#include "platform/Random.h"
+#include "runtime/Random.h"
 
 // The animation's draws come from the process's one generator.
 class RuntimeRandom final : public particles::RandomSource {

@@ -6,7 +6,7 @@
 #include "particles/AnimationTick.h"
 #include "platform/Canvas.h"
 #include "platform/MessageBox.h"
-#include "platform/Random.h"
+#include "runtime/Random.h"
 #include "platform/Screen.h"
 #include "platform/VirtualKeys.h"
 

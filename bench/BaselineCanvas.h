@@ -1,7 +1,7 @@
 #pragma once
 
 #include "particles/Canvas.h"
-#include "platform/Colors.h"
+#include "raster/Colors.h"
 
 #include <QColor>
 #include <QImage>

@@ -10,11 +10,11 @@
 
 #include "particles/AnimationTick.h"
 #include "particles/ParticleTable.h"
-#include "platform/Colors.h"
-#include "platform/EllipseRows.h"
-#include "platform/Random.h"
-#include "platform/StorePastCache.h"
-#include "platform/Trunc.h"
+#include "raster/Colors.h"
+#include "raster/EllipseRows.h"
+#include "runtime/Random.h"
+#include "raster/StorePastCache.h"
+#include "runtime/Trunc.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,7 +28,7 @@ public:
 
   void Tick(particles::ParticleTable& table) {
     using namespace particles::rules;
-    if (table.ParticleCount < particles::MaxParticles && Random(kActivationOdds) == 1) {
+    if (table.ParticleCount < particles::kMaxParticles && Random(kActivationOdds) == 1) {
       ++table.ParticleCount;
     }
     const int count = table.ParticleCount;

@@ -12,6 +12,7 @@
 // --intervals writes each tick-to-tick interval in ms, a line each.
 
 #include "app/RuntimeRandom.h"
+#include "app/Title.h"
 #include "app/Unit1.h"
 #include "bench/AllocationCounter.h"
 #include "bench/BaselineCanvas.h"
@@ -47,8 +48,6 @@
 
 namespace {
 
-// "ТРЕВАН!" in Windows-1251, as the program names itself.
-constexpr char kTitle[] = "\xD2\xD0\xC5\xC2\xC0\xCD!";
 // Ticks run at the full table before the window shows: enough for every slot to have been
 // relaunched several times, so the run starts in the mix of states a long run reaches.
 constexpr int kFillTicks = 5000;
@@ -329,7 +328,7 @@ int main(int argc, char** argv) {
 
   // The table full and settled while the window is still hidden: the drawing lands on the
   // canvas, which the first paint then shows whole.
-  Table.ParticleCount = particles::MaxParticles;
+  Table.ParticleCount = particles::kMaxParticles;
   for (int tick = 0; tick < kFillTicks; ++tick) {
     frm->Timer1Timer(frm->Timer1);
   }

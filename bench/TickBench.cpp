@@ -15,9 +15,9 @@
 #include "particles/AnimationTick.h"
 #include "particles/ParticleTable.h"
 #include "platform/Canvas.h"
-#include "platform/DirtyTiles.h"
+#include "raster/DirtyTiles.h"
 #include "platform/QtPresenter.h"
-#include "platform/Random.h"
+#include "runtime/Random.h"
 
 #include <QApplication>
 #include <QImage>
@@ -54,11 +54,8 @@ public:
 };
 
 particles::ParticleTable SettledTable() {
-  particles::ParticleTable table;
-  table.ScreenWidth = kScreenWidth;
-  table.ScreenHeight = kScreenHeight;
-  particles::ParkAllSlots(table);
-  table.ParticleCount = particles::MaxParticles;
+  particles::ParticleTable table = particles::StartedTable(kScreenWidth, kScreenHeight);
+  table.ParticleCount = particles::kMaxParticles;
   platform::RandSeed(kSeed);
   NoCanvas canvas;
   RuntimeRandom random;
@@ -212,7 +209,7 @@ void Tick(benchmark::State& state) {
     particles::AnimationTick(table, canvas, random);
   }
   figures.Report(state);
-  state.SetItemsProcessed(state.iterations() * particles::MaxParticles);
+  state.SetItemsProcessed(state.iterations() * particles::kMaxParticles);
   scene.Settle();
 }
 
@@ -226,7 +223,7 @@ void FloorTickBench(benchmark::State& state) {
   }
   state.counters["allocs"] = benchmark::Counter(static_cast<double>(bench::ThreadHeapAllocations() - allocations),
                                                 benchmark::Counter::kAvgIterations);
-  state.SetItemsProcessed(state.iterations() * particles::MaxParticles);
+  state.SetItemsProcessed(state.iterations() * particles::kMaxParticles);
 }
 
 void BaselineTick(benchmark::State& state) {
@@ -241,7 +238,7 @@ void BaselineTick(benchmark::State& state) {
     canvas.MarkWholeWindow();
   }
   figures.Report(state);
-  state.SetItemsProcessed(state.iterations() * particles::MaxParticles);
+  state.SetItemsProcessed(state.iterations() * particles::kMaxParticles);
   QCoreApplication::processEvents();
 }
 
@@ -261,7 +258,7 @@ void TickAndPush(benchmark::State& state) {
     QCoreApplication::processEvents();
   }
   figures.Report(state);
-  state.SetItemsProcessed(state.iterations() * particles::MaxParticles);
+  state.SetItemsProcessed(state.iterations() * particles::kMaxParticles);
 }
 
 void BaselineTickAndPush(benchmark::State& state) {
@@ -278,7 +275,7 @@ void BaselineTickAndPush(benchmark::State& state) {
     QCoreApplication::processEvents();
   }
   figures.Report(state);
-  state.SetItemsProcessed(state.iterations() * particles::MaxParticles);
+  state.SetItemsProcessed(state.iterations() * particles::kMaxParticles);
 }
 
 // --- The push on its own, replaying recorded ticks' changes --------------------------------
@@ -421,7 +418,7 @@ void WriteSummary(const SummaryReporter& reporter, const std::string& path, bool
     const bool pushes = f->counters.count("px_pushed") != 0;
     const bool paints = Counter(*f, "paints") > 0.0;
     std::fprintf(out, "| `%s` | %s | %s | %s | %s | %s | %s |\n", row.name, row.what, Micros(f->cpuNs).c_str(),
-                 row.perParticle ? (Fixed(f->cpuNs / particles::MaxParticles, 1) + " ns").c_str() : "",
+                 row.perParticle ? (Fixed(f->cpuNs / particles::kMaxParticles, 1) + " ns").c_str() : "",
                  Fixed(Counter(*f, "allocs"), 1).c_str(), pushes ? Fixed(Counter(*f, "px_pushed"), 0).c_str() : "",
                  paints ? Fixed(Counter(*f, "px_painted"), 0).c_str() : "");
   }

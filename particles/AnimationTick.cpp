@@ -1,6 +1,6 @@
 #include "particles/AnimationTick.h"
 
-#include "platform/Trunc.h"
+#include "runtime/Trunc.h"
 
 namespace particles {
 namespace {
@@ -77,7 +77,7 @@ bool InBounds(const TParticle& p, int screenWidth, int screenHeight) {
 }
 
 void AnimationTick(ParticleTable& table, Canvas& canvas, RandomSource& random) {
-  if (table.ParticleCount < MaxParticles && random.Random(kActivationOdds) == 1) {
+  if (table.ParticleCount < kMaxParticles && random.Random(kActivationOdds) == 1) {
     ++table.ParticleCount;
   }
   const int count = table.ParticleCount;

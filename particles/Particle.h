@@ -4,7 +4,8 @@
 
 namespace particles {
 
-// Packed 0x00BBGGRR; 0 is black.
+// Packed 0x00BBGGRR; 0 is black. The same packing as the raster's TColor, under a name of the
+// rules' own so that they stay free of the raster: FormCanvas (app/) hands one to the other.
 using PackedColor = std::int32_t;
 
 // One slot of the table. Positions are window pixels, x to the right and y downwards; for an

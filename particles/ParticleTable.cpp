@@ -8,4 +8,12 @@ void ParkAllSlots(ParticleTable& table) {
   }
 }
 
+ParticleTable StartedTable(int screenWidth, int screenHeight) {
+  ParticleTable table;
+  table.ScreenWidth = screenWidth;
+  table.ScreenHeight = screenHeight;
+  ParkAllSlots(table);
+  return table;
+}
+
 } // namespace particles

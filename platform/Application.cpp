@@ -1,10 +1,10 @@
 #include "platform/Application.h"
 
-#include "platform/FormDescription.h"
+#include "platform/ProgramName.h"
 #include "platform/QtMessages.h"
 #include "platform/Resources.h"
 #include "platform/Screen.h"
-#include "platform/TextCodec.h"
+#include "runtime/TextCodec.h"
 #include "platform/Utf8Locale.h"
 
 #include <QApplication>
@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QWidget>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -24,7 +23,6 @@ TApplication* Application = nullptr;
 
 namespace {
 
-constexpr char kProgramName[] = "trevan";
 constexpr int kLeastDepth = 15;
 
 std::string EnvOr(const char* name, const char* fallback) {
@@ -37,16 +35,16 @@ std::string NoDisplayMessage() {
   const bool wayland = platform.rfind("wayland", 0) == 0 || (platform.empty() && std::getenv("WAYLAND_DISPLAY") != nullptr &&
                                                              std::getenv("DISPLAY") == nullptr);
   if (wayland) {
-    return std::string(kProgramName) + ": cannot connect to the Wayland display '" + EnvOr("WAYLAND_DISPLAY", "wayland-0") + "'";
+    return std::string(ProgramName()) + ": cannot connect to the Wayland display '" + EnvOr("WAYLAND_DISPLAY", "wayland-0") + "'";
   }
   if (!platform.empty() && platform.rfind("xcb", 0) != 0) {
-    return std::string(kProgramName) + ": cannot start the '" + platform + "' window-system platform";
+    return std::string(ProgramName()) + ": cannot start the '" + platform + "' window-system platform";
   }
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') {
-    return std::string(kProgramName) + ": cannot open display: DISPLAY is not set";
+    return std::string(ProgramName()) + ": cannot open display: DISPLAY is not set";
   }
-  return std::string(kProgramName) + ": cannot open display '" + display + "'";
+  return std::string(ProgramName()) + ": cannot open display '" + display + "'";
 }
 
 } // namespace
@@ -71,10 +69,10 @@ void TApplication::Initialize() {
   // Qt is given the program's name alone: the command line is the program's (--help and
   // --version, answered before this), not a way to pass Qt its -platform or -display.
   static int argc = 1;
-  static char name[] = "trevan";
-  static char* argv[] = {name, nullptr};
+  static std::string name = ProgramName();
+  static char* argv[] = {name.data(), nullptr};
 
-  messages_ = std::make_unique<QtMessages>(kProgramName, NoDisplayMessage);
+  messages_ = std::make_unique<QtMessages>(ProgramName(), NoDisplayMessage);
   messages_->Starting();
   qt_ = std::make_unique<QApplication>(argc, argv);
   // A platform that loads but finds no screen (linuxfb without a frame buffer) would only fail
@@ -86,8 +84,8 @@ void TApplication::Initialize() {
   // Qt paints into images of the screen's own format and has none below 15 bits a pixel: on an
   // 8-bit screen every paint fails, the window stays black and each frame prints a warning.
   if (screen->depth() < kLeastDepth) {
-    messages_->Fail(std::string(kProgramName) + ": the screen has " + std::to_string(screen->depth()) +
-                    "-bit colour; trevan needs at least " + std::to_string(kLeastDepth) + "-bit colour");
+    messages_->Fail(std::string(ProgramName()) + ": the screen has " + std::to_string(screen->depth()) +
+                    "-bit colour; " + ProgramName() + " needs at least " + std::to_string(kLeastDepth) + "-bit colour");
   }
   messages_->Started();
   // Qt has read the locale by now; titles are set only when the form shows. Without any UTF-8
@@ -97,8 +95,8 @@ void TApplication::Initialize() {
   // The name becomes the class of WM_CLASS on X11; the desktop file name becomes the Wayland app
   // id. Both must be that of trevan.desktop for a task-bar to group the window under its entry
   // and show its icon, even when the executable runs under another file name.
-  QCoreApplication::setApplicationName(kProgramName);
-  QGuiApplication::setDesktopFileName(kProgramName);
+  QCoreApplication::setApplicationName(ProgramName());
+  QGuiApplication::setDesktopFileName(ProgramName());
   // The main form closing ends the program, whatever other windows are open.
   qt_->setQuitOnLastWindowClosed(false);
 
@@ -123,13 +121,7 @@ void TApplication::AddForm(TForm* form) {
   if (mainForm_ == nullptr) {
     mainForm_ = form;
   }
-  try {
-    form->Load();
-  } catch (const FormDescriptionError& error) {
-    // The descriptions are compiled in: this is a broken build, not something a user can fix.
-    std::fprintf(stderr, "%s: %s\n", kProgramName, error.what());
-    std::exit(1);
-  }
+  form->Load();
 }
 
 void TApplication::Run() {

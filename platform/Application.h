@@ -2,6 +2,7 @@
 
 #include "platform/Component.h"
 #include "platform/Form.h"
+#include "runtime/AnsiString.h"
 
 #include <memory>
 
@@ -29,7 +30,8 @@ public:
   void SetTitle(AnsiString title);
 
   // Creates a form, points `reference` at it, and reads its description (ending with its
-  // OnCreate). The first form created becomes the main form.
+  // OnCreate). The first form created becomes the main form. A description the program carries
+  // but cannot apply throws a std::runtime_error naming the line: a broken build, for main().
   template <class Form>
   void CreateForm(Form*& reference) {
     auto form = std::make_unique<Form>(this);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Colors.h"
-#include "platform/PixelSurface.h"
+#include "raster/Colors.h"
+#include "raster/PixelSurface.h"
 
 namespace platform {
 
@@ -29,7 +29,7 @@ public:
   TColor GetPixel(int x, int y) const { return surface_.Pixel(x, y); }
   void Ellipse(int x1, int y1, int x2, int y2) { surface_.Ellipse(x1, y1, x2, y2, Pen.Color, Brush.Color); }
 
-  // Pixels[x][y] = colour is SetPixel(x, y, colour); reading it is GetPixel(x, y).
+  // Pixels[x][y] = colour is SetPixel(x, y, colour); the program only ever writes through it.
   class Pixel {
   public:
     Pixel(TCanvas& canvas, int x, int y) : canvas_(canvas), x_(x), y_(y) {}
@@ -37,7 +37,6 @@ public:
       canvas_.SetPixel(x_, y_, color);
       return *this;
     }
-    operator TColor() const { return canvas_.GetPixel(x_, y_); }
 
   private:
     TCanvas& canvas_;

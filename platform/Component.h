@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AnsiString.h"
+#include "runtime/Word.h"
 
 namespace platform {
 
@@ -21,10 +21,10 @@ public:
 // owns the components its description creates. Owned components are destroyed newest first.
 class TComponent : public TObject {
 public:
-  explicit TComponent(TComponent* owner) : owner_(owner) {}
+  // The owner keeps the component alive (Adopt); the component never needs it back.
+  explicit TComponent(TComponent* /*owner*/) {}
   ~TComponent() override { DestroyComponents(); }
 
-  TComponent* Owner() const { return owner_; }
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
 
@@ -44,7 +44,6 @@ protected:
   }
 
 private:
-  TComponent* owner_;
   std::string name_;
   std::vector<std::unique_ptr<TComponent>> owned_;
 };

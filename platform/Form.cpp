@@ -2,12 +2,12 @@
 
 #include "platform/Application.h"
 #include "platform/Canvas.h"
-#include "platform/FormDescription.h"
+#include "forms/FormDescription.h"
 #include "platform/FormWindow.h"
 #include "platform/Presenter.h"
 #include "platform/PresenterChoice.h"
 #include "platform/Resources.h"
-#include "platform/TextCodec.h"
+#include "runtime/TextCodec.h"
 
 #include <QAbstractEventDispatcher>
 #include <QWidget>

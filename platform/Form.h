@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/Colors.h"
+#include "raster/Colors.h"
 #include "platform/Component.h"
 #include "platform/FormBindings.h"
+#include "runtime/AnsiString.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "platform/Form.h"
 
-#include "platform/FormDescription.h"
+#include "forms/FormDescription.h"
 #include "platform/Timer.h"
 
 #include <string_view>

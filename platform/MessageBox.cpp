@@ -1,7 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include "platform/Application.h"
-#include "platform/TextCodec.h"
+#include "runtime/TextCodec.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

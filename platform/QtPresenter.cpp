@@ -1,6 +1,6 @@
 #include "platform/QtPresenter.h"
 
-#include "platform/PixelSurface.h"
+#include "raster/PixelSurface.h"
 
 #include <QPainter>
 #include <QRegion>

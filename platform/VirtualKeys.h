@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AnsiString.h"
+#include "runtime/Word.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "platform/WaylandFrame.h"
 
-#include "platform/PixelSurface.h"
+#include "raster/PixelSurface.h"
 
 #include <wayland-client.h>
 

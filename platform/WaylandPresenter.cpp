@@ -1,6 +1,6 @@
 #include "platform/WaylandPresenter.h"
 
-#include "platform/PixelSurface.h"
+#include "raster/PixelSurface.h"
 
 #include <QGuiApplication>
 #include <QRegion>

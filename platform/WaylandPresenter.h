@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DirtyTiles.h"
+#include "raster/DirtyTiles.h"
 #include "platform/Presenter.h"
 #include "platform/WaylandFrame.h"
 

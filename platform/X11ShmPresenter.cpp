@@ -1,6 +1,6 @@
 #include "platform/X11ShmPresenter.h"
 
-#include "platform/PixelSurface.h"
+#include "raster/PixelSurface.h"
 
 #include <QGuiApplication>
 #include <QRegion>

@@ -1,6 +1,6 @@
 #include "particles/AnimationTick.h"
 
-#include "platform/Trunc.h"
+#include "runtime/Trunc.h"
 #include "support/CaseName.h"
 #include "support/RecordingCanvas.h"
 #include "support/ScriptedRandom.h"
@@ -12,7 +12,7 @@
 
 using particles::AnimationTick;
 using particles::InBounds;
-using particles::MaxParticles;
+using particles::kMaxParticles;
 using particles::ParticleTable;
 using particles::TParticle;
 using Call = RecordingCanvas::Call;
@@ -27,13 +27,7 @@ constexpr float kLaunchY = 757.0F;
 constexpr int kWhite = 16777215;
 
 // A table as start-up leaves it, on a 1023 x 767 screen.
-ParticleTable StartedTable() {
-  ParticleTable table;
-  table.ScreenWidth = kWidth;
-  table.ScreenHeight = kHeight;
-  particles::ParkAllSlots(table);
-  return table;
-}
+ParticleTable StartedTable() { return particles::StartedTable(kWidth, kHeight); }
 
 // Slots that stand still in mid-screen, so a test can reach a given ParticleCount while only
 // one slot does anything of interest: each costs one gravity draw and an erase and a draw.
@@ -80,21 +74,21 @@ TEST(Activation, OtherDrawsLeaveTheCountAlone) {
 
 TEST(Activation, TheLastSlotFillsTheTableAndThenNoActivationIsDrawn) {
   ParticleTable table = StartedTable();
-  table.ParticleCount = MaxParticles - 1;
+  table.ParticleCount = kMaxParticles - 1;
   ScriptedRandom random{{45, 1}};
-  FillStill(table, 0, MaxParticles - 1, random);
+  FillStill(table, 0, kMaxParticles - 1, random);
   // Slot 999, parked, is launched on this first visit; all its conditional draws fail.
   random.Then(180, 0).Then(2, 0).Then(1000, 0).Then(kWhite, 0).Then(1000, 0).Then(1000, 0);
   RecordingCanvas canvas;
   AnimationTick(table, canvas, random);
-  ASSERT_EQ(table.ParticleCount, MaxParticles);
+  ASSERT_EQ(table.ParticleCount, kMaxParticles);
   EXPECT_EQ(table.Particles[999].X, kLaunchX);
 
   // Full: the tick starts straight with slot 0's gravity draw.
   ScriptedRandom full;
-  FillStill(table, 0, MaxParticles, full);
+  FillStill(table, 0, kMaxParticles, full);
   AnimationTick(table, canvas, full);
-  EXPECT_EQ(table.ParticleCount, MaxParticles);
+  EXPECT_EQ(table.ParticleCount, kMaxParticles);
 }
 
 // One launch, made by the last active slot while the others stand still.
@@ -117,7 +111,7 @@ TEST_P(Launch, DrawsInOrderAndSetsTheSlot) {
   ParticleTable table = StartedTable();
   table.ParticleCount = c.count;
   ScriptedRandom random;
-  if (c.count < MaxParticles) {
+  if (c.count < kMaxParticles) {
     random.Then(45, 0);
   }
   FillStill(table, 0, c.count - 1, random);
@@ -276,7 +270,7 @@ TEST(Flight, SlotsAreVisitedInAscendingOrderSoALaterEraseCoversAnEarlierDraw) {
 
 TEST(Fade, TheBrightestLaunchColourReachesBlackWithin463Fades) {
   ParticleTable table = StartedTable();
-  table.ParticleCount = MaxParticles; // no activation draw
+  table.ParticleCount = kMaxParticles; // no activation draw
   for (TParticle& p : table.Particles) {
     p = TParticle{300.0F, 300.0F, 0.0F, 0.0F, 1, kWhite - 1};
   }
@@ -284,7 +278,7 @@ TEST(Fade, TheBrightestLaunchColourReachesBlackWithin463Fades) {
   int fades = 0;
   while (table.Particles[0].Color > 0 && fades < 1000) {
     ScriptedRandom random;
-    for (int i = 0; i < MaxParticles; ++i) {
+    for (int i = 0; i < kMaxParticles; ++i) {
       random.Then(100, 0);
     }
     AnimationTick(table, canvas, random);

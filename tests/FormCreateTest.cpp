@@ -1,4 +1,5 @@
 #include "app/Unit1.h"
+#include "app/Title.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "platform/Presenter.h"
@@ -23,7 +24,7 @@ protected:
   static void SetUpTestSuite() {
     app_ = new TApplication;
     Application->Initialize();
-    Application->SetTitle("\xD2\xD0\xC5\xC2\xC0\xCD!");
+    Application->SetTitle(kTitle);
     // Leave traces of an earlier run in the table: creation must reset them.
     Table.ParticleCount = 77;
     Table.Particles[3].X = 55.0F;

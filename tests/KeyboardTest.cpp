@@ -1,7 +1,6 @@
-#include "app/ProgressMessages.h"
+#include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
-#include "platform/TextCodec.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,31 +20,6 @@ using namespace platform;
 
 namespace {
 
-struct PercentCase {
-  int count;
-  int percent;
-};
-
-void PrintTo(const PercentCase& c, std::ostream* os) { *os << c.count << " slots: " << c.percent << "%"; }
-
-class Progress : public testing::TestWithParam<PercentCase> {};
-
-TEST_P(Progress, IsTheShareOfSlotsInUseRoundedDown) {
-  EXPECT_EQ(ProgressPercent(GetParam().count), GetParam().percent);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, Progress,
-                         testing::Values(PercentCase{0, 0}, PercentCase{9, 0}, PercentCase{10, 1}, PercentCase{537, 53},
-                                         PercentCase{999, 99}, PercentCase{1000, 100}),
-                         [](const auto& p) { return "Count" + std::to_string(p.param.count); });
-
-TEST(ProgressMessages, AreTheExactWindows1251Texts) {
-  EXPECT_EQ(AnsiToUtf8(CreditMessage(537)), "Крондин Л.  2004г.  ДРМ-47\rвыполнено 53%");
-  EXPECT_EQ(AnsiToUtf8(CreditMessage(0)), "Крондин Л.  2004г.  ДРМ-47\rвыполнено 0%");
-  EXPECT_EQ(AnsiToUtf8(DedicationMessage(1000)), "Для Ирмены Горваловны Тешуловой\rВЫПОЛНЕНО 100% !!!");
-  EXPECT_EQ(CreditMessage(537).find('\n'), std::string::npos) << "the line break is a carriage return alone";
-}
-
 // The program's form under the offscreen platform, with real key events sent to its window.
 // A box opened by a key runs its own loop, so each test looks at it from a timer inside that
 // loop and then dismisses it the way a person would.
@@ -54,7 +28,7 @@ protected:
   static void SetUpTestSuite() {
     app_ = new TApplication;
     Application->Initialize();
-    Application->SetTitle("\xD2\xD0\xC5\xC2\xC0\xCD!");
+    Application->SetTitle(kTitle);
     Application->CreateForm(frm);
     frm->Show();
     // Count the animation's ticks without changing what they do.

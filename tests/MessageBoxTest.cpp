@@ -1,6 +1,7 @@
 // The message box under the offscreen platform: what it holds, how it is laid out, the ways a
 // person dismisses it, and what it does when the window system takes it out of sight.
 
+#include "app/Title.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
 
@@ -33,7 +34,7 @@ protected:
   static void SetUpTestSuite() {
     app_ = new TApplication;
     Application->Initialize();
-    Application->SetTitle("\xD2\xD0\xC5\xC2\xC0\xCD!");
+    Application->SetTitle(kTitle);
   }
   static void TearDownTestSuite() {
     delete app_;

@@ -1,4 +1,4 @@
-#include "platform/PixelSurface.h"
+#include "raster/PixelSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/IntToStr.h"
-#include "platform/Random.h"
-#include "platform/TextCodec.h"
-#include "platform/Trunc.h"
+#include "runtime/IntToStr.h"
+#include "runtime/Random.h"
+#include "runtime/TextCodec.h"
+#include "runtime/Trunc.h"
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "e2e/ChildProcess.h"
+#include "e2e/Program.h"
 #include "e2e/SprayEnvelope.h"
 #include "e2e/XClient.h"
 #include "e2e/XSession.h"

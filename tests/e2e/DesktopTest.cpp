@@ -423,7 +423,7 @@ TEST_P(Covering, TheUncoveredAreaShowsTheCanvasAgain) {
     after = desktop.Shot().first;
     return inCover(after, kWhite) == 0;
   })) << inCover(after, kWhite) << " pixels of the uncovered area still show the other window";
-  const long ticksSinceResumed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - resumed).count() / 20 + 1;
+  const long ticksSinceResumed = MostTicksIn(Clock::now() - resumed);
   ASSERT_TRUE(desktop.Process().Running()) << desktop.Process().Status()->Describe();
   const auto [shot, ticks] = desktop.Shot();
   const SprayReport report = CompareWithEnvelope(shot, desktop.Envelope().At(ticks));

@@ -8,10 +8,11 @@
 //
 // Prints "presenter shared-memory", "presenter wayland" or "presenter qt" once the window shows.
 
+#include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"
-#include "platform/Random.h"
+#include "runtime/Random.h"
 #include "platform/WaylandPresenter.h"
 #include "platform/X11ShmPresenter.h"
 
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr char kTitle[] = "\xD2\xD0\xC5\xC2\xC0\xCD!";
 constexpr std::uint64_t kSeed = 1010;
 // Ticks at the full table before the window shows, so that the picture holds ellipses, fading
 // particles and the traces relaunched particles leave behind.
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   platform::Application->CreateForm(frm);
 
   platform::RandSeed(kSeed);
-  Table.ParticleCount = particles::MaxParticles;
+  Table.ParticleCount = particles::kMaxParticles;
   for (int tick = 0; tick < kFillTicks; ++tick) {
     frm->Timer1Timer(frm->Timer1);
   }

@@ -13,10 +13,6 @@
 #include <thread>
 #include <unistd.h>
 
-#ifndef TREVAN_PROGRAM
-#error "TREVAN_PROGRAM names the built program"
-#endif
-
 namespace e2e {
 namespace {
 
@@ -131,21 +127,6 @@ void XSession::KillServer(int signal) {
 
 std::string XSession::Logs() const {
   return "--- Xvfb:\n" + ReadFile(dir_.File("xvfb.log")) + "--- openbox:\n" + ReadFile(dir_.File("openbox.err"));
-}
-
-Program::Program(const std::map<std::string, std::string>& environment, const std::string& dir)
-    : stdoutPath_(dir + "/program.out"), stderrPath_(dir + "/program.err") {
-  ChildProcess::Options options;
-  options.argv = {TREVAN_PROGRAM};
-  options.env = environment;
-  options.stdoutPath = stdoutPath_;
-  options.stderrPath = stderrPath_;
-  process_ = std::make_unique<ChildProcess>(options);
-}
-
-long Program::TicksSoFar() const {
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - process_->Started());
-  return elapsed.count() / 20 + 1;
 }
 
 } // namespace e2e

@@ -46,21 +46,4 @@ private:
   std::unique_ptr<ChildProcess> windowManager_;
 };
 
-// The program under test, started on a session as a person's desktop would start it.
-class Program {
-public:
-  explicit Program(const std::map<std::string, std::string>& environment, const std::string& dir);
-  ChildProcess& Process() { return *process_; }
-  std::string Stderr() const { return ReadFile(stderrPath_); }
-  std::string Stdout() const { return ReadFile(stdoutPath_); }
-  // An upper bound on the timer ticks it can have run so far: the timer fires at most once per
-  // 20 ms period counted from the start, however late some ticks come.
-  long TicksSoFar() const;
-
-private:
-  std::string stdoutPath_;
-  std::string stderrPath_;
-  std::unique_ptr<ChildProcess> process_;
-};
-
 } // namespace e2e

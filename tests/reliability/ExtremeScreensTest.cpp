@@ -5,8 +5,8 @@
 
 #include "app/RuntimeRandom.h"
 #include "particles/AnimationTick.h"
-#include "platform/PixelSurface.h"
-#include "platform/Random.h"
+#include "raster/PixelSurface.h"
+#include "runtime/Random.h"
 #include "reliability/CheckingCanvas.h"
 #include "reliability/SurfaceCanvas.h"
 #include "reliability/TableWatch.h"
@@ -32,10 +32,7 @@ TEST_P(ExtremeScreen, RunsAHundredThousandTicksWithoutFault) {
   const Screen screen = GetParam();
   platform::RandSeed(7680U * 4320U + static_cast<unsigned>(screen.width * 31 + screen.height));
   RuntimeRandom random;
-  particles::ParticleTable table;
-  table.ScreenWidth = screen.width;
-  table.ScreenHeight = screen.height;
-  particles::ParkAllSlots(table);
+  particles::ParticleTable table = particles::StartedTable(screen.width, screen.height);
 
   platform::PixelSurface surface;
   surface.Resize(screen.width, screen.height);
@@ -61,7 +58,7 @@ TEST_P(ExtremeScreen, RunsAHundredThousandTicksWithoutFault) {
       FAIL() << "tick " << tick << ": a dirty run reaches off the " << screen.width << "x" << screen.height << " surface";
     }
   }
-  EXPECT_EQ(table.ParticleCount, particles::MaxParticles);
+  EXPECT_EQ(table.ParticleCount, particles::kMaxParticles);
   ASSERT_EQ(surface.Width(), screen.width);
   ASSERT_EQ(surface.Height(), screen.height);
   // Only black and particle colours were ever painted: never white, never a stray alpha.

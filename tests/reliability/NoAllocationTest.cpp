@@ -6,8 +6,8 @@
 #include "app/Unit1.h"
 #include "particles/AnimationTick.h"
 #include "platform/Application.h"
-#include "platform/PixelSurface.h"
-#include "platform/Random.h"
+#include "raster/PixelSurface.h"
+#include "runtime/Random.h"
 #include "reliability/CheckingCanvas.h"
 #include "reliability/SurfaceCanvas.h"
 
@@ -106,13 +106,10 @@ class TickAllocation : public testing::TestWithParam<LibraryCase> {};
 TEST_P(TickAllocation, IsZero) {
   platform::RandSeed(48);
   RuntimeRandom random;
-  particles::ParticleTable table;
-  table.ScreenWidth = kWidth;
-  table.ScreenHeight = kHeight;
-  particles::ParkAllSlots(table);
+  particles::ParticleTable table = particles::StartedTable(kWidth, kHeight);
   // Full: every slot active from the first tick, so the ticks counted launch all of them, then
   // fly, fade and relaunch them with pixels, boosts and ellipses.
-  table.ParticleCount = GetParam().fill == Fill::Full ? particles::MaxParticles : 0;
+  table.ParticleCount = GetParam().fill == Fill::Full ? particles::kMaxParticles : 0;
   platform::PixelSurface surface;
   surface.Resize(kWidth, kHeight);
   SurfaceCanvas painter(surface);
@@ -158,7 +155,7 @@ platform::TApplication* FormTimer::app_ = nullptr;
 
 TEST_P(FormTimer, TickAllocatesNothing) {
   particles::ParkAllSlots(Table);
-  Table.ParticleCount = GetParam() == Fill::Full ? particles::MaxParticles : 0;
+  Table.ParticleCount = GetParam() == Fill::Full ? particles::kMaxParticles : 0;
   const long allocations = AllocationsDuring([] {
     for (int i = 0; i < kTicks; ++i) {
       frm->Timer1Timer(frm);

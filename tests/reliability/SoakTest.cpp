@@ -3,7 +3,7 @@
 
 #include "app/RuntimeRandom.h"
 #include "particles/AnimationTick.h"
-#include "platform/Random.h"
+#include "runtime/Random.h"
 #include "reliability/CheckingCanvas.h"
 #include "reliability/TableWatch.h"
 
@@ -45,10 +45,7 @@ TEST(Soak, MillionsOfTicksOnFullHdKeepEveryInvariantAndAllocateNothing) {
   platform::RandSeed(seed);
   RuntimeRandom random;
 
-  particles::ParticleTable table;
-  table.ScreenWidth = 1920;
-  table.ScreenHeight = 1080;
-  particles::ParkAllSlots(table);
+  particles::ParticleTable table = particles::StartedTable(1920, 1080);
   CheckingCanvas canvas(DrawArea::For(table.ScreenWidth, table.ScreenHeight));
   TableWatch watch(table);
 
@@ -68,7 +65,7 @@ TEST(Soak, MillionsOfTicksOnFullHdKeepEveryInvariantAndAllocateNothing) {
     if (const std::string fault = watch.Check(table, canvas.TakeShapes()); !fault.empty()) {
       FAIL() << "tick " << tick << " (seed " << seed << "): " << fault;
     }
-    if (fullAt < 0 && table.ParticleCount == particles::MaxParticles) {
+    if (fullAt < 0 && table.ParticleCount == particles::kMaxParticles) {
       fullAt = tick;
     }
     if (tick % 65536 == 0 || tick == ticks) {
@@ -77,7 +74,7 @@ TEST(Soak, MillionsOfTicksOnFullHdKeepEveryInvariantAndAllocateNothing) {
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_EQ(table.ParticleCount, particles::MaxParticles) << "the table never filled";
+  EXPECT_EQ(table.ParticleCount, particles::kMaxParticles) << "the table never filled";
   std::cout << ticks << " ticks (seed " << seed << ") in " << seconds << " s, " << static_cast<long>(ticks / seconds)
             << " ticks/s; table full from tick " << fullAt << "\n";
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "particles/Canvas.h"
-#include "platform/Colors.h"
-#include "platform/PixelSurface.h"
+#include "raster/Colors.h"
+#include "raster/PixelSurface.h"
 
 // The animation painting into the program's own retained picture, pen black as the form sets
 // it, so that its clipping and dirty-tile marking run as they do on screen.

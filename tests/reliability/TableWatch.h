@@ -21,7 +21,7 @@ public:
     if (count > count_ + 1) {
       return "ParticleCount grew by more than one, to " + std::to_string(count);
     }
-    if (count > particles::MaxParticles) {
+    if (count > particles::kMaxParticles) {
       return "ParticleCount " + std::to_string(count) + " exceeds the table";
     }
     count_ = count;
@@ -29,7 +29,7 @@ public:
     if (shapesThisTick > 2L * count) {
       return std::to_string(shapesThisTick) + " shapes painted for " + std::to_string(count) + " active slots";
     }
-    for (int i = 0; i < particles::MaxParticles; ++i) {
+    for (int i = 0; i < particles::kMaxParticles; ++i) {
       const particles::TParticle& p = table.Particles[static_cast<std::size_t>(i)];
       if (i >= count) {
         // Untouched until activated: parked at X = -1 with the load-time zeros.

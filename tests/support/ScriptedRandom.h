@@ -39,9 +39,6 @@ public:
     return draw.value;
   }
 
-  bool Done() const { return script_.empty(); }
-  std::size_t Left() const { return script_.size(); }
-
   ~ScriptedRandom() override {
     EXPECT_TRUE(script_.empty()) << script_.size() << " scripted draw(s) never made, next Random("
                                  << (script_.empty() ? 0 : script_.front().bound) << ")";

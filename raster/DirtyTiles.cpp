@@ -1,4 +1,4 @@
-#include "platform/DirtyTiles.h"
+#include "raster/DirtyTiles.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "platform/PixelSurface.h"
+#include "raster/PixelSurface.h"
 
-#include "platform/EllipseRows.h"
+#include "raster/EllipseRows.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/TextCodec.h"
+#include "runtime/TextCodec.h"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "platform/EllipseRows.h"
+#include "raster/EllipseRows.h"
 
 #include <algorithm>
 #include <array>

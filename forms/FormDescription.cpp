@@ -1,4 +1,4 @@
-#include "platform/FormDescription.h"
+#include "forms/FormDescription.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Colors.h"
-#include "platform/DirtyTiles.h"
-#include "platform/PixelBuffer.h"
-#include "platform/StorePastCache.h"
+#include "raster/Colors.h"
+#include "raster/DirtyTiles.h"
+#include "raster/PixelBuffer.h"
+#include "raster/StorePastCache.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/Random.h"
+#include "runtime/Random.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "platform/IntToStr.h"
+#include "runtime/IntToStr.h"
 
 #include <charconv>
 

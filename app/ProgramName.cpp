@@ -1,0 +1,7 @@
+#include "platform/ProgramName.h"
+
+namespace platform {
+
+const char* ProgramName() { return "trevan"; }
+
+} // namespace platform

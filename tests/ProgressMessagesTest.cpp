@@ -1,0 +1,40 @@
+// The texts the two keys show: the share of slots in use, and the exact Windows-1251 bytes.
+
+#include "app/ProgressMessages.h"
+#include "runtime/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+using platform::AnsiToUtf8;
+
+namespace {
+
+struct PercentCase {
+  int count;
+  int percent;
+};
+
+void PrintTo(const PercentCase& c, std::ostream* os) { *os << c.count << " slots: " << c.percent << "%"; }
+
+class Progress : public testing::TestWithParam<PercentCase> {};
+
+TEST_P(Progress, IsTheShareOfSlotsInUseRoundedDown) {
+  EXPECT_EQ(ProgressPercent(GetParam().count), GetParam().percent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Progress,
+                         testing::Values(PercentCase{0, 0}, PercentCase{9, 0}, PercentCase{10, 1}, PercentCase{537, 53},
+                                         PercentCase{999, 99}, PercentCase{1000, 100}),
+                         [](const auto& p) { return "Count" + std::to_string(p.param.count); });
+
+TEST(ProgressMessages, AreTheExactWindows1251Texts) {
+  EXPECT_EQ(AnsiToUtf8(CreditMessage(537)), "Крондин Л.  2004г.  ДРМ-47\rвыполнено 53%");
+  EXPECT_EQ(AnsiToUtf8(CreditMessage(0)), "Крондин Л.  2004г.  ДРМ-47\rвыполнено 0%");
+  EXPECT_EQ(AnsiToUtf8(DedicationMessage(1000)), "Для Ирмены Горваловны Тешуловой\rВЫПОЛНЕНО 100% !!!");
+  EXPECT_EQ(CreditMessage(537).find('\n'), std::string::npos) << "the line break is a carriage return alone";
+}
+
+} // namespace
