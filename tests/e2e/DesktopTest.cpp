@@ -344,6 +344,8 @@ class Covering : public testing::TestWithParam<CoverCase> {};
 
 bool StrayDot(int x, int y) { return x == 0 || y == 0; }
 
+constexpr int kCoverAttempts = 3;
+
 TEST_P(Covering, TheUncoveredAreaShowsTheCanvasAgain) {
   const CoverCase param = GetParam();
   Desktop desktop(param.size);
@@ -395,64 +397,75 @@ TEST_P(Covering, TheUncoveredAreaShowsTheCanvasAgain) {
     ASSERT_TRUE(WaitUntil(40s, [&] { return NonBlack(desktop.Shot().first) >= 3; }, 200ms));
   }
 
-  // The program is held still while the cover comes and goes, so that what the uncovered area
-  // shows before it runs again is up to the window system alone.
-  desktop.Process().Signal(SIGSTOP);
-  Screenshot before;
-  ASSERT_TRUE(WaitUntil(3s, [&] {
-    Screenshot a = x.Capture();
-    std::this_thread::sleep_for(60ms);
-    before = x.Capture();
-    return a.pixels == before.pixels;
-  })) << "the screen did not settle with the program stopped";
-  XClient other(desktop.Session().Display());
-  const WindowId coverWindow = other.MapCover(cover, kWhite);
-  ASSERT_TRUE(WaitUntil(3s, [&] { return inCover(x.Capture(), kWhite) == static_cast<long>(cover.width) * cover.height; }))
-      << "the cover did not show";
-  other.DestroyWindow(coverWindow);
-  x.Sync();
-  std::this_thread::sleep_for(100ms);
-  // The window system leaves the uncovered area to its owner: it still shows the cover.
-  ASSERT_GT(inCover(x.Capture(), kWhite), static_cast<long>(cover.width) * cover.height / 2)
-      << "the window system repainted the uncovered area itself, so this check cannot tell";
+  // On a loaded machine many ticks may pass before the uncovered area is seen again, and every
+  // dot may then have had a particle near enough to paint over it; the cover comes and goes
+  // again until one dot can be judged.
+  int checked = 0;
+  for (int attempt = 0; attempt < kCoverAttempts && checked == 0; ++attempt) {
+    // The program is held still while the cover comes and goes, so that what the uncovered area
+    // shows before it runs again is up to the window system alone.
+    desktop.Process().Signal(SIGSTOP);
+    Screenshot before;
+    ASSERT_TRUE(WaitUntil(3s, [&] {
+      Screenshot a = x.Capture();
+      std::this_thread::sleep_for(60ms);
+      before = x.Capture();
+      return a.pixels == before.pixels;
+    })) << "the screen did not settle with the program stopped";
+    XClient other(desktop.Session().Display());
+    const WindowId coverWindow = other.MapCover(cover, kWhite);
+    ASSERT_TRUE(WaitUntil(3s, [&] { return inCover(x.Capture(), kWhite) == static_cast<long>(cover.width) * cover.height; }))
+        << "the cover did not show";
+    other.DestroyWindow(coverWindow);
+    x.Sync();
+    std::this_thread::sleep_for(100ms);
+    // The window system leaves the uncovered area to its owner: it still shows the cover.
+    ASSERT_GT(inCover(x.Capture(), kWhite), static_cast<long>(cover.width) * cover.height / 2)
+        << "the window system repainted the uncovered area itself, so this check cannot tell";
 
-  desktop.Process().Signal(SIGCONT);
-  const auto resumed = Clock::now();
-  Screenshot after;
-  EXPECT_TRUE(WaitUntil(3s, [&] {
-    after = desktop.Shot().first;
-    return inCover(after, kWhite) == 0;
-  })) << inCover(after, kWhite) << " pixels of the uncovered area still show the other window";
-  const long ticksSinceResumed = MostTicksIn(Clock::now() - resumed);
-  ASSERT_TRUE(desktop.Process().Running()) << desktop.Process().Status()->Describe();
-  const auto [shot, ticks] = desktop.Shot();
-  const SprayReport report = CompareWithEnvelope(shot, desktop.Envelope().At(ticks));
-  EXPECT_TRUE(report.Clean()) << report.Describe(ticks);
+    desktop.Process().Signal(SIGCONT);
+    const auto resumed = Clock::now();
+    Screenshot after;
+    EXPECT_TRUE(WaitUntil(3s, [&] {
+      after = desktop.Shot().first;
+      return inCover(after, kWhite) == 0;
+    })) << inCover(after, kWhite) << " pixels of the uncovered area still show the other window";
+    const long ticksSinceResumed = MostTicksIn(Clock::now() - resumed);
+    ASSERT_TRUE(desktop.Process().Running()) << desktop.Process().Status()->Describe();
+    const auto [shot, ticks] = desktop.Shot();
+    const SprayReport report = CompareWithEnvelope(shot, desktop.Envelope().At(ticks));
+    EXPECT_TRUE(report.Clean()) << report.Describe(ticks);
 
-  if (param.strayDots) {
-    // A dot may have been painted over by a particle passing it meanwhile; only a dot with no
-    // particle near enough to have reached it must be back, in its own colour.
-    const int reach = 3 * static_cast<int>(ticksSinceResumed) + 2 * 7 + 2;
-    const auto nearParticle = [&](int dx, int dy) {
-      for (int py = std::max(0, dy - reach); py <= std::min(h - 1, dy + reach); ++py) {
-        for (int px = std::max(0, dx - reach); px <= std::min(w - 1, dx + reach); ++px) {
-          if (!StrayDot(px, py) && before.At(px, py) != kBlack) {
-            return true;
+    if (param.strayDots) {
+      // A dot may have been painted over by a particle passing it meanwhile; only a dot with no
+      // particle near enough to have reached it must be back, in its own colour.
+      const int reach = 3 * static_cast<int>(ticksSinceResumed) + 2 * 7 + 2;
+      const auto nearParticle = [&](int dx, int dy) {
+        for (int py = std::max(0, dy - reach); py <= std::min(h - 1, dy + reach); ++py) {
+          for (int px = std::max(0, dx - reach); px <= std::min(w - 1, dx + reach); ++px) {
+            if (!StrayDot(px, py) && before.At(px, py) != kBlack) {
+              return true;
+            }
           }
         }
+        return false;
+      };
+      for (const auto& [dx, dy] : strayDotsUnder(earlier, before)) {
+        if (nearParticle(dx, dy)) {
+          continue;
+        }
+        ++checked;
+        EXPECT_EQ(Hex(after.At(dx, dy)), Hex(before.At(dx, dy))) << "the stray dot at (" << dx << ", " << dy
+                                                                 << ") did not come back";
       }
-      return false;
-    };
-    int checked = 0;
-    for (const auto& [dx, dy] : strayDotsUnder(earlier, before)) {
-      if (nearParticle(dx, dy)) {
-        continue;
-      }
-      ++checked;
-      EXPECT_EQ(Hex(after.At(dx, dy)), Hex(before.At(dx, dy))) << "the stray dot at (" << dx << ", " << dy
-                                                               << ") did not come back";
     }
-    EXPECT_GT(checked, 0) << "every stray dot had a particle beside it: nothing to check";
+    if (!param.strayDots) {
+      break;
+    }
+  }
+  if (param.strayDots) {
+    EXPECT_GT(checked, 0) << "every stray dot had a particle beside it in " << kCoverAttempts
+                          << " covers: nothing to check";
   }
 }
 
