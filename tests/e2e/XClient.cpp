@@ -428,6 +428,20 @@ WindowId XClient::MapCover(const Rect& area, std::uint32_t rgb) {
   return window;
 }
 
+WindowId XClient::RequestMap(const Rect& area) {
+  const ::Window window = XCreateSimpleWindow(display_, Root(), area.x, area.y, static_cast<unsigned>(area.width),
+                                              static_cast<unsigned>(area.height), 0, 0, 0);
+  XMapWindow(display_, window);
+  XSync(display_, False);
+  return window;
+}
+
+void XClient::TouchRoot() {
+  const unsigned char nothing = 0;
+  XChangeProperty(display_, Root(), Atom("_TREVAN_E2E_TOUCH"), Atom("CARDINAL"), 8, PropModeReplace, &nothing, 1);
+  XSync(display_, False);
+}
+
 void XClient::DestroyWindow(WindowId window) {
   XDestroyWindow(display_, window);
   XSync(display_, False);

@@ -114,6 +114,12 @@ public:
 
   // An unmanaged window of this client above everything else, filled with one colour.
   WindowId MapCover(const Rect& area, std::uint32_t rgb);
+  // An ordinary top-level window of this client, asked to be shown: it appears when the
+  // window manager maps it, as any program's window does.
+  WindowId RequestMap(const Rect& area);
+  // Changes a property of the root window, which any window manager watches: an event that
+  // wakes it, whatever it sleeps on.
+  void TouchRoot();
   void DestroyWindow(WindowId window);
 
   void Sync();

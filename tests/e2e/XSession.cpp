@@ -2,6 +2,7 @@
 
 #include "e2e/XClient.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <csignal>
@@ -106,6 +107,33 @@ XSession::XSession(int width, int height, ServerMemory memory)
     }
     std::this_thread::sleep_for(20ms);
   }
+  AwaitWindowManagerLoop(client);
+}
+
+// openbox names itself on the root before its start-up is over. A map request that comes in
+// that time can be read into openbox's own queue and left there while it sleeps until some
+// later event: the program's window would stay unmapped on an otherwise idle desktop. So the
+// desktop is ready once openbox has framed and shown a window of ours, and has let it go again;
+// while we wait, touching the root wakes it should our request be the one left waiting.
+void XSession::AwaitWindowManagerLoop(XClient& client) {
+  const auto deadline = Clock::now() + kWindowManagerStartTimeout;
+  const auto await = [&](const char* what, auto&& done) {
+    while (!done()) {
+      if (Clock::now() > deadline || !windowManager_->Running()) {
+        throw std::runtime_error(std::string("openbox did not ") + what + " within " +
+                                 std::to_string(kWindowManagerStartTimeout.count()) + " s\n" + Logs());
+      }
+      client.TouchRoot();
+      std::this_thread::sleep_for(10ms);
+    }
+  };
+  const WindowId probe = client.RequestMap({0, 0, 1, 1});
+  await("show a window it was asked to map", [&] { return client.Viewable(probe); });
+  client.DestroyWindow(probe);
+  await("let go of a window that was destroyed", [&] {
+    const auto clients = client.ClientList();
+    return std::find(clients.begin(), clients.end(), probe) == clients.end();
+  });
 }
 
 XSession::~XSession() {

@@ -8,6 +8,8 @@
 
 namespace e2e {
 
+class XClient;
+
 // A private X desktop: Xvfb on a display number it picks itself (-displayfd), and openbox, a
 // small window manager that frames windows and honours the full-screen state as desktops do.
 // Both are stopped when the session goes, whatever the test did.
@@ -39,6 +41,8 @@ public:
   std::string Logs() const;
 
 private:
+  void AwaitWindowManagerLoop(XClient& client);
+
   TempDir dir_;
   ServerMemory memory_;
   std::string display_;
