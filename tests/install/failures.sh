@@ -5,26 +5,7 @@
 # root with no desktop session; Qt's diagnostics still come when asked for.
 source "$(dirname "$0")/lib.sh"
 
-tmp=$(mktemp -d)
-xvfb=
-program=
-cleanup() {
-  [ -z "$program" ] || kill -KILL "$program" 2>/dev/null || true
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-# start_xvfb DEPTH: a private X server with one 1024 x 768 screen of DEPTH bits; sets display.
-start_xvfb() {
-  [ -z "$xvfb" ] || { kill "$xvfb"; wait "$xvfb" 2>/dev/null || true; }
-  rm -f "$tmp/display"
-  Xvfb -displayfd 3 -screen 0 "1024x768x$1" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-  xvfb=$!
-  wait_until 10 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-  display=":$(head -n1 "$tmp/display")"
-}
+private_x_session
 
 # expect_refusal NAME LINE ENV...: in a bare environment with ENV, the program ends within 20 s
 # with status 1, having written LINE and nothing else to stderr and nothing to stdout.

@@ -65,3 +65,30 @@ wait_until() {
   done
   return 1
 }
+
+# private_x_session: a temporary directory in tmp, and on exit the program ($program) and the X
+# server ($xvfb) the test started stopped and the directory removed.
+private_x_session() {
+  tmp=$(mktemp -d)
+  xvfb=
+  program=
+  trap end_private_x_session EXIT
+}
+
+end_private_x_session() {
+  [ -z "$program" ] || kill -KILL "$program" 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null
+  rm -rf "$tmp"
+}
+
+# start_xvfb DEPTH: a private X server, in place of any the test started before, with one
+# 1024 x 768 screen of DEPTH bits; sets display.
+start_xvfb() {
+  [ -z "$xvfb" ] || { kill "$xvfb"; wait "$xvfb" 2>/dev/null || true; }
+  rm -f "$tmp/display"
+  Xvfb -displayfd 3 -screen 0 "1024x768x$1" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+  xvfb=$!
+  wait_until 10 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+  display=":$(head -n1 "$tmp/display")"
+}

@@ -6,16 +6,7 @@
 # are read by the keyboard tests on Qt's offscreen platform, started in the same locale.
 source "$(dirname "$0")/lib.sh"
 
-tmp=$(mktemp -d)
-xvfb=
-program=
-cleanup() {
-  [ -z "$program" ] || kill -KILL "$program" 2>/dev/null || true
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+private_x_session
 
 # The two Russian locales, made here from the C library's sources (Debian's locales package),
 # so the test needs no locale installed on the machine and changes none.
@@ -29,10 +20,7 @@ export LOCPATH=$locales:/usr/lib/locale
 [ "$(LC_ALL=ru_RU.KOI8-R locale charmap 2>&1)" = KOI8-R ] || fail "the made ru_RU.KOI8-R does not load"
 [ "$(LC_ALL=ru_RU.UTF-8 locale charmap 2>&1)" = UTF-8 ] || fail "the made ru_RU.UTF-8 does not load"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb=$!
-wait_until 10 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-display=":$(head -n1 "$tmp/display")"
+start_xvfb 24
 
 # Each case: a name and the locale variables it sets; nothing else comes from this shell.
 cases=(

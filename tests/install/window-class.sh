@@ -3,21 +3,10 @@
 # window manager the 48 x 48 icon. Runs the program on a private Xvfb.
 source "$(dirname "$0")/lib.sh"
 
-tmp=$(mktemp -d)
-xvfb=
-program=
-cleanup() {
-  [ -z "$program" ] || kill -KILL "$program" 2>/dev/null || true
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+private_x_session
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb=$!
-wait_until 10 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-export DISPLAY=":$(head -n1 "$tmp/display")"
+start_xvfb 24
+export DISPLAY=$display
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR=$tmp
 
