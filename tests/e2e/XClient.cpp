@@ -363,28 +363,24 @@ void XClient::SendDeleteWindow(WindowId window) {
   XSync(display_, False);
 }
 
-void XClient::RequestCloseWindow(WindowId window) {
+// A request about a window to the window manager, sent to the root as EWMH and ICCCM ask.
+void XClient::SendToWindowManager(WindowId window, const char* type, long first, long second) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = Atom("_NET_CLOSE_WINDOW");
+  event.xclient.message_type = Atom(type);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = CurrentTime;
-  event.xclient.data.l[1] = 2; // from a pager or task-bar
+  event.xclient.data.l[0] = first;
+  event.xclient.data.l[1] = second;
   XSendEvent(display_, Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XSync(display_, False);
 }
 
-void XClient::RequestIconify(WindowId window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = Atom("WM_CHANGE_STATE");
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = IconicState;
-  XSendEvent(display_, Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XSync(display_, False);
+void XClient::RequestCloseWindow(WindowId window) {
+  SendToWindowManager(window, "_NET_CLOSE_WINDOW", CurrentTime, 2); // 2: from a pager or task-bar
 }
+
+void XClient::RequestIconify(WindowId window) { SendToWindowManager(window, "WM_CHANGE_STATE", IconicState, 0); }
 
 std::optional<WindowId> XClient::ActiveWindow() {
   const std::vector<long> active = CardinalProperty(Root(), "_NET_ACTIVE_WINDOW");

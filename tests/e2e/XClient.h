@@ -125,6 +125,7 @@ public:
   void Sync();
 
 private:
+  void SendToWindowManager(WindowId window, const char* type, long first, long second);
   unsigned long Atom(const std::string& name);
   std::vector<unsigned char> Property(WindowId window, const std::string& name, unsigned long type, int& format,
                                       unsigned long& count);
