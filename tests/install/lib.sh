@@ -66,6 +66,18 @@ wait_until() {
   return 1
 }
 
+# wait_until_slowly SECONDS COMMAND...: as wait_until, for a COMMAND that is costly itself (a
+# screenshot and its comparison): tries until SECONDS have passed, with a pause of 0.2 s between.
+wait_until_slowly() {
+  local end=$((SECONDS + $1))
+  shift
+  while :; do
+    "$@" && return 0
+    ((SECONDS < end)) || return 1
+    sleep 0.2
+  done
+}
+
 # private_x_session: a temporary directory in tmp, and on exit the program ($program) and the X
 # server ($xvfb) the test started stopped and the directory removed.
 private_x_session() {
@@ -85,7 +97,7 @@ end_private_x_session() {
 # start_xvfb DEPTH: a private X server, in place of any the test started before, with one
 # 1024 x 768 screen of DEPTH bits; sets display.
 start_xvfb() {
-  [ -z "$xvfb" ] || { kill "$xvfb"; wait "$xvfb" 2>/dev/null || true; }
+  [ -z "$xvfb" ] || { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; }
   rm -f "$tmp/display"
   Xvfb -displayfd 3 -screen 0 "1024x768x$1" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
   xvfb=$!

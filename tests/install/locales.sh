@@ -69,5 +69,8 @@ for case in "${cases[@]}"; do
     --gtest_filter='Keyboard.EnterShowsTheCreditBox*:Keyboard.LeftArrowShowsTheDedicationBox' >"$tmp/boxes.log" 2>&1 ||
     fail "$name: the boxes' texts are wrong:
 $(grep -A4 -E 'Failure|Expected|Which is' "$tmp/boxes.log" | head -n 30)"
+  # A filter that matches nothing passes too: the two box tests must have run.
+  grep -q '^\[  PASSED  \] 2 tests' "$tmp/boxes.log" ||
+    fail "$name: the box tests did not run: $(tail -n3 "$tmp/boxes.log")"
   ok "$name: WM_NAME ${wm_name#WM_NAME}, _NET_WM_NAME the same, xdotool --name finds it, box texts right"
 done

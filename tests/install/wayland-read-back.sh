@@ -79,12 +79,15 @@ run_case() {
   local lit
   lit=$(convert "$runtime/canvas.ppm" -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:)
   ((lit > 1000)) || fail "$name: the canvas holds only $lit lit pixels, too few for a match to mean anything"
-  sleep 1 # the last frame composited
-
+  # The last frame reaches the screen when weston next composites; on a slow machine that can
+  # take a while, so the screen is read until it matches, or for 10 s.
   local count
-  screenshot "$runtime/still"
-  count=$(differences "$shot")
-  [ "$count" = 0 ] || fail "$name: $count screen pixels differ from the canvas (${width}x$height, $lit lit)"
+  matches() {
+    screenshot "$runtime/still"
+    count=$(differences "$shot")
+    [ "$count" = 0 ]
+  }
+  wait_until_slowly 10 matches || fail "$name: $count screen pixels differ from the canvas (${width}x$height, $lit lit)"
   ok "$name: presenter $presenter, the screen matches the canvas pixel for pixel ($lit lit pixels)"
 
   running "$program" || fail "$name: the program ended"
