@@ -10,8 +10,8 @@
 namespace platform {
 namespace {
 
-// Qt's handler is a plain function, so it finds the route here.
-QtMessages* gRoute = nullptr;
+// Qt's handler is a plain function, so it finds the route here; any of Qt's threads may ask.
+std::atomic<QtMessages*> gRoute{nullptr};
 
 bool Set(const char* name) {
   const char* value = std::getenv(name);
@@ -34,9 +34,8 @@ QtMessages::QtMessages(const char* program, std::string (*startFailure)())
 QtMessages::~QtMessages() {
   Started();
   qInstallMessageHandler(qtDefault_);
-  if (gRoute == this) {
-    gRoute = nullptr;
-  }
+  QtMessages* self = this;
+  gRoute.compare_exchange_strong(self, nullptr);
 }
 
 void QtMessages::Starting() {
@@ -60,10 +59,13 @@ void QtMessages::Starting() {
 
 void QtMessages::Started() {
   starting_ = false;
-  if (userStderr_ != 2) {
-    ::dup2(userStderr_, 2);
-    ::close(userStderr_);
-    userStderr_ = 2;
+  // Qt's other threads may be writing to the saved copy: they move over to fd 2 once it is the
+  // user's stderr again, and only then is the copy closed.
+  const int copy = userStderr_.load();
+  if (copy != 2) {
+    ::dup2(copy, 2);
+    userStderr_.store(2);
+    ::close(copy);
   }
 }
 
@@ -77,7 +79,7 @@ void QtMessages::Write(const std::string& text) const {
   const char* data = text.data();
   std::size_t left = text.size();
   while (left > 0) {
-    const ssize_t written = ::write(userStderr_, data, left);
+    const ssize_t written = ::write(userStderr_.load(), data, left);
     if (written <= 0) {
       return;
     }
@@ -87,7 +89,7 @@ void QtMessages::Write(const std::string& text) const {
 }
 
 void QtMessages::Handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  QtMessages* self = gRoute;
+  QtMessages* self = gRoute.load();
   if (self == nullptr) {
     return;
   }

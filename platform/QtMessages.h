@@ -52,7 +52,8 @@ private:
   // Read by the handler on whichever thread Qt speaks.
   std::atomic<bool> starting_{false};
   // Where our lines go: a copy of stderr while stderr itself is held back.
-  int userStderr_ = 2;
+  // Read by Qt's threads too, whenever one of them reports something.
+  std::atomic<int> userStderr_{2};
   // The texts passed on so far.
   std::mutex printedGuard_;
   std::vector<std::string> printed_;

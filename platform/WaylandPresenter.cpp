@@ -144,6 +144,11 @@ WaylandFrame* WaylandPresenter::FreeFrame() {
 
 void WaylandPresenter::Present(PixelSurface& surface) {
   DirtyTiles& dirty = surface.Dirty();
+  // The loop is about to wait many times a tick; only a turn with something to show costs a
+  // look at the connection. Buffer releases meanwhile wait in our queue.
+  if (dirty.Empty() && damage_.Empty()) {
+    return;
+  }
   // The compositor is gone: Qt ends the program; until then nothing can be shown.
   if (wl_display_get_error(display_) != 0 || wl_display_dispatch_queue_pending(display_, queue_) < 0 ||
       !Fit(surface)) {
