@@ -9,10 +9,8 @@
 namespace platform {
 namespace {
 
-// Every rectangle handed on costs the painter and the window system a fixed amount on top of its
-// pixels, about as much as copying a few thousand of them, so runs of changed tiles in the same
-// row that are this close are sent as one rectangle, gap included. The gap repaints what the
-// canvas already holds there, so the screen shows the same either way.
+// Runs of changed tiles this close in a row go to Qt as one rectangle: Qt's painting and the
+// window system pay per rectangle about what a few thousand pixels cost.
 constexpr int kJoinGap = 4 * DirtyTiles::kTileSize; // px
 
 } // namespace
@@ -35,14 +33,7 @@ void QtPresenter::Present(PixelSurface& surface) {
   }
   runs_.clear();
   std::uint64_t pixels = 0;
-  dirty.Drain([this, &pixels](int x, int y, int w, int h) {
-    if (!runs_.empty() && runs_.back().y() == y && x - (runs_.back().x() + runs_.back().width()) <= kJoinGap) {
-      QRect& joined = runs_.back();
-      const int added = x + w - (joined.x() + joined.width());
-      joined.setWidth(x + w - joined.x());
-      pixels += static_cast<std::uint64_t>(added) * static_cast<std::uint64_t>(h);
-      return;
-    }
+  dirty.DrainJoined(kJoinGap, [this, &pixels](int x, int y, int w, int h) {
     runs_.emplace_back(x, y, w, h);
     pixels += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
   });

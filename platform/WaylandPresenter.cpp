@@ -15,8 +15,9 @@
 namespace platform {
 namespace {
 
-// As for Qt's painting: runs in a row at most this far apart go as one rectangle.
-constexpr int kJoinGap = 4 << 4; // px, four 16 px tiles
+// As for Qt's painting: runs in a row at most this far apart go as one rectangle. weston, too,
+// pays more for a damage rectangle than for the pixels it spans.
+constexpr int kJoinGap = 4 * DirtyTiles::kTileSize; // px
 
 QPlatformNativeInterface* Native() {
   return qGuiApp != nullptr ? QGuiApplication::platformNativeInterface() : nullptr;
@@ -180,33 +181,14 @@ void WaylandPresenter::Present(PixelSurface& surface) {
   }
   const bool inBufferPixels = version >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
   std::uint64_t pixels = 0;
-  int runX = 0;
-  int runY = -1;
-  int runW = 0;
-  int runH = 0;
-  const auto send = [&] {
-    if (runY < 0) {
-      return;
-    }
+  damage_.DrainJoined(kJoinGap, [&](int x, int y, int w, int h) {
     if (inBufferPixels) {
-      wl_surface_damage_buffer(target, runX, runY, runW, runH);
+      wl_surface_damage_buffer(target, x, y, w, h);
     } else {
-      wl_surface_damage(target, runX, runY, runW, runH);
+      wl_surface_damage(target, x, y, w, h);
     }
-    pixels += static_cast<std::uint64_t>(runW) * static_cast<std::uint64_t>(runH);
-  };
-  damage_.Drain([&](int x, int y, int w, int h) {
-    if (y == runY && x - (runX + runW) <= kJoinGap) {
-      runW = x + w - runX;
-      return;
-    }
-    send();
-    runX = x;
-    runY = y;
-    runW = w;
-    runH = h;
+    pixels += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
   });
-  send();
   wl_surface_commit(target);
   frame->MarkBusy();
   wl_display_flush(display_);

@@ -40,6 +40,12 @@ public:
   template <class Emit>
   void Drain(Emit&& onRun);
 
+  // As Drain, with runs of the same row at most `gap` px apart handed on as one, gap included.
+  // A rectangle costs a window system more than a few thousand pixels, so the gap is cheaper
+  // than a second rectangle; what it repaints is what the canvas already holds there.
+  template <class Emit>
+  void DrainJoined(int gap, Emit&& onRun);
+
 private:
   int width_ = 0;
   int height_ = 0;
@@ -83,6 +89,30 @@ void DirtyTiles::Drain(Emit&& onRun) {
     std::fill(words, words + wordsPerRow_, std::uint64_t{0});
   }
   any_ = false;
+}
+
+template <class Emit>
+void DirtyTiles::DrainJoined(int gap, Emit&& onRun) {
+  int runX = 0;
+  int runY = -1;
+  int runW = 0;
+  int runH = 0;
+  Drain([&](int x, int y, int w, int h) {
+    if (y == runY && x - (runX + runW) <= gap) {
+      runW = x + w - runX;
+      return;
+    }
+    if (runY >= 0) {
+      onRun(runX, runY, runW, runH);
+    }
+    runX = x;
+    runY = y;
+    runW = w;
+    runH = h;
+  });
+  if (runY >= 0) {
+    onRun(runX, runY, runW, runH);
+  }
 }
 
 } // namespace platform

@@ -63,6 +63,20 @@ TEST_P(DirtyTiles_, MarkRectIsHalfOpenAndClipped) {
   EXPECT_EQ(Drain(tiles).size(), 4U);
 }
 
+TEST_P(DirtyTiles_, DrainJoinedJoinsRunsOfARowUpToTheGapAndNoFurther) {
+  DirtyTiles tiles;
+  tiles.Resize(40 * T, 3 * T, shift);
+  tiles.Mark(0, 0);
+  tiles.Mark(3 * T, 0);  // 2 tiles after the first run: joined at a gap of 2 tiles
+  tiles.Mark(7 * T, 0);  // 3 tiles after that: a run of its own
+  tiles.Mark(8 * T, T);  // the next row: never joined to the row above
+  tiles.Mark(39 * T, T); // far along the same row
+  std::vector<TileRun> runs;
+  tiles.DrainJoined(2 * T, [&](int x, int y, int w, int h) { runs.push_back({x, y, w, h}); });
+  EXPECT_EQ(runs, (std::vector<TileRun>{{0, 0, 4 * T, T}, {7 * T, 0, T, T}, {8 * T, T, T, T}, {39 * T, T, T, T}}));
+  EXPECT_TRUE(tiles.Empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(TileSizes, DirtyTiles_, testing::Values(DirtyTiles::kTileShift, 2),
                          [](const auto& p) { return std::to_string(1 << p.param) + "px"; });
 
