@@ -7,14 +7,15 @@ source "$(dirname "$0")/lib.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/tmpdir" "$tmp/bin"
-shot=$TREVAN_SOURCE_DIR/build/release/screenshot.png
+# A build of its own, so that the test leaves the checkout's build/release alone.
+shot=$tmp/build/screenshot.png
 
 # run_script ENV...: scripts/run in a session of its own; sets status and log, and checks that
 # nothing of that session and no temporary file outlives it.
 run_script() {
   rm -f "$shot"
   setsid --wait bash -c 'echo $$ >"$0"; exec "$@"' "$tmp/session" \
-    env -i PATH="$tmp/bin:/usr/sbin:/usr/bin:/sbin:/bin" HOME="$tmp" TMPDIR="$tmp/tmpdir" TREVAN_DEMO_SECONDS=2 "$@" \
+    env -i PATH="$tmp/bin:/usr/sbin:/usr/bin:/sbin:/bin" HOME="$tmp" TMPDIR="$tmp/tmpdir" TREVAN_DEMO_SECONDS=2 TREVAN_RUN_BUILD_DIR="$tmp/build" "$@" \
     "$TREVAN_SOURCE_DIR/scripts/run" >"$tmp/log" 2>&1 && status=0 || status=$?
   log=$(cat "$tmp/log")
   local left
