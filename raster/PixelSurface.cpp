@@ -36,6 +36,11 @@ void PixelSurface::Resize(int width, int height, TColor background) {
 }
 
 void PixelSurface::MoveTo(PixelMemory* memory, int tileShift) {
+  // Qt's painting keeps the surface where it already is: nothing to copy, only all to show.
+  if (memory == memory_ && tileShift == tileShift_) {
+    dirty_.MarkAll();
+    return;
+  }
   memory_ = memory;
   tileShift_ = tileShift;
   PixelBuffer moved = Allocate(width_, height_, 0);

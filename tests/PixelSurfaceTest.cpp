@@ -167,6 +167,16 @@ TEST(PixelSurface, MovesItsPictureIntoAPresentersMemoryAndKeepsItThereAcrossResi
   EXPECT_EQ(s.Pixel(3, 4), kPen) << "kept";
   EXPECT_EQ(s.Pixel(45, 10), clBlack) << "new area in the background colour, not what the memory held";
   EXPECT_EQ(s.Dirty().TileSize(), 4) << "the presenter's tile size stays";
+
+  s.Dirty().Drain([](int, int, int, int) {});
+  const auto* before = s.Bits();
+  s.MoveTo(&memory, 2);
+  EXPECT_EQ(memory.allocations, 2) << "already there: nothing allocated or copied";
+  EXPECT_EQ(s.Bits(), before);
+  EXPECT_EQ(s.Pixel(3, 4), kPen);
+  changed = 0;
+  s.Dirty().Drain([&](int, int, int w, int h) { changed += w * h; });
+  EXPECT_EQ(changed, 50 * 30) << "still the whole picture to show";
 }
 
 } // namespace
