@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -72,6 +73,10 @@ void TApplication::Initialize() {
   static std::string name = ProgramName();
   static char* argv[] = {name.data(), nullptr};
 
+  // The canvas goes to the X server by a write on every tick; one that finds the server gone
+  // must fail like any other write, so that Qt reports the broken connection and the program
+  // ends with its one line, instead of being killed by SIGPIPE without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   messages_ = std::make_unique<QtMessages>(ProgramName(), NoDisplayMessage);
   messages_->Starting();
   qt_ = std::make_unique<QApplication>(argc, argv);
