@@ -344,7 +344,9 @@ class Covering : public testing::TestWithParam<CoverCase> {};
 
 bool StrayDot(int x, int y) { return x == 0 || y == 0; }
 
-constexpr int kCoverAttempts = 3;
+constexpr int kCoverAttempts = 10;
+// Between covers the spray moves on, so that another cover finds the particles elsewhere.
+constexpr auto kBetweenCovers = 400ms;
 
 TEST_P(Covering, TheUncoveredAreaShowsTheCanvasAgain) {
   const CoverCase param = GetParam();
@@ -397,9 +399,9 @@ TEST_P(Covering, TheUncoveredAreaShowsTheCanvasAgain) {
     ASSERT_TRUE(WaitUntil(40s, [&] { return NonBlack(desktop.Shot().first) >= 3; }, 200ms));
   }
 
-  // On a loaded machine many ticks may pass before the uncovered area is seen again, and every
-  // dot may then have had a particle near enough to paint over it; the cover comes and goes
-  // again until one dot can be judged.
+  // Every dot may have had a particle near enough to paint over it by the time the uncovered
+  // area is seen again, more so on a loaded machine; the cover comes and goes again, with the
+  // spray moved on, until one dot can be judged.
   int checked = 0;
   for (int attempt = 0; attempt < kCoverAttempts && checked == 0; ++attempt) {
     // The program is held still while the cover comes and goes, so that what the uncovered area
@@ -462,6 +464,7 @@ TEST_P(Covering, TheUncoveredAreaShowsTheCanvasAgain) {
     if (!param.strayDots) {
       break;
     }
+    std::this_thread::sleep_for(kBetweenCovers);
   }
   if (param.strayDots) {
     EXPECT_GT(checked, 0) << "every stray dot had a particle beside it in " << kCoverAttempts
