@@ -10,10 +10,8 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <iomanip>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <thread>
 #include <tuple>
 
@@ -24,12 +22,6 @@ namespace {
 // No particle is ever white: launch colours stop one short of it and fading only lowers them.
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr auto kSprayDuration = 20s;
-
-std::string Hex(std::uint32_t rgb) {
-  std::ostringstream text;
-  text << "#" << std::hex << std::setfill('0') << std::setw(6) << rgb;
-  return text.str();
-}
 
 // What a screenshot holds compared with where the rules let the fountain paint.
 struct SprayReport {

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iomanip>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -59,12 +58,6 @@ Canvas ReadPpm(const std::string& path) {
     throw std::runtime_error("short canvas dump: " + path);
   }
   return canvas;
-}
-
-std::string Hex(std::uint32_t rgb) {
-  std::ostringstream text;
-  text << "#" << std::hex << std::setfill('0') << std::setw(6) << rgb;
-  return text.str();
 }
 
 // Screen pixels that differ from the canvas enlarged by `scale` with nearest-neighbour sampling,

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iomanip>
+#include <sstream>
 #include <stdexcept>
 
 namespace e2e {
@@ -23,6 +25,12 @@ int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 std::string ToString(const Rect& r) {
   return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y);
+}
+
+std::string Hex(std::uint32_t rgb) {
+  std::ostringstream text;
+  text << "#" << std::hex << std::setfill('0') << std::setw(6) << rgb;
+  return text.str();
 }
 
 void Screenshot::Save(const std::string& path) const {

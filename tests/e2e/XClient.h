@@ -33,6 +33,9 @@ struct Screenshot {
   void Save(const std::string& path) const;
 };
 
+// A screen colour as a failure message shows it: "#rrggbb".
+std::string Hex(std::uint32_t rgb);
+
 // The window manager's borders around a client: left, right, top, bottom.
 struct FrameExtents {
   long left = 0;
