@@ -4,7 +4,7 @@
 #include "runtime/IntToStr.h"
 #include "runtime/Trunc.h"
 
-using platform::AnsiString;
+using runtime::AnsiString;
 
 namespace {
 
@@ -23,12 +23,12 @@ constexpr double kSlotsPerPercent = particles::kMaxParticles / 100.0;
 
 } // namespace
 
-int ProgressPercent(int particleCount) { return platform::Trunc(particleCount / kSlotsPerPercent); }
+int ProgressPercent(int particleCount) { return runtime::Trunc(particleCount / kSlotsPerPercent); }
 
 AnsiString CreditMessage(int particleCount) {
-  return CreditText + platform::IntToStr(ProgressPercent(particleCount)) + "%";
+  return CreditText + runtime::IntToStr(ProgressPercent(particleCount)) + "%";
 }
 
 AnsiString DedicationMessage(int particleCount) {
-  return DedicationText + platform::IntToStr(ProgressPercent(particleCount)) + "% !!!";
+  return DedicationText + runtime::IntToStr(ProgressPercent(particleCount)) + "% !!!";
 }

@@ -6,5 +6,5 @@
 int ProgressPercent(int particleCount);
 
 // The texts of the Enter and Left-arrow boxes, in Windows-1251, with the progress appended.
-platform::AnsiString CreditMessage(int particleCount);
-platform::AnsiString DedicationMessage(int particleCount);
+runtime::AnsiString CreditMessage(int particleCount);
+runtime::AnsiString DedicationMessage(int particleCount);

@@ -6,5 +6,5 @@
 // The animation's draws come from the process's one generator.
 class RuntimeRandom final : public particles::RandomSource {
 public:
-  int Random(int range) override { return platform::Random(range); }
+  int Random(int range) override { return runtime::Random(range); }
 };

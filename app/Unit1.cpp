@@ -11,6 +11,8 @@
 #include "platform/VirtualKeys.h"
 
 using namespace platform;
+using namespace raster;
+using namespace runtime;
 
 Tfrm* frm = nullptr;
 particles::ParticleTable Table;

@@ -14,7 +14,7 @@ public:
   platform::TTimer* Timer1 = nullptr;
 
   void FormCreate(platform::TObject* Sender);
-  void FormKeyDown(platform::TObject* Sender, platform::WORD& Key, platform::TShiftState Shift);
+  void FormKeyDown(platform::TObject* Sender, runtime::WORD& Key, platform::TShiftState Shift);
   void Timer1Timer(platform::TObject* Sender);
 
 protected:

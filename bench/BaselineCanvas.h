@@ -21,7 +21,7 @@ public:
   void SetPixel(int x, int y, particles::PackedColor color) override {
     // QImage::setPixel complains about every pixel outside the image; a port would test first.
     if (picture_.valid(x, y)) {
-      picture_.setPixel(x, y, platform::ToRgb32(color));
+      picture_.setPixel(x, y, raster::ToRgb32(color));
     }
   }
 
@@ -29,8 +29,8 @@ public:
 
   void Ellipse(int x1, int y1, int x2, int y2) override {
     QPainter painter(&picture_);
-    painter.setPen(QColor::fromRgb(platform::ToRgb32(platform::clBlack)));
-    painter.setBrush(QColor::fromRgb(platform::ToRgb32(fill_)));
+    painter.setPen(QColor::fromRgb(raster::ToRgb32(raster::clBlack)));
+    painter.setBrush(QColor::fromRgb(raster::ToRgb32(fill_)));
     // QPainter's outline includes the right and bottom edges of the rectangle it is given.
     painter.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
   }

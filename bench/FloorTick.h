@@ -42,8 +42,8 @@ public:
         p.Y = static_cast<float>(double{p.Y} + double{p.DY});
         p.DY = static_cast<float>(double{p.DY} + Random(kGravitySteps) / static_cast<double>(kGravityDivisor));
         if ((p.Size == 1 || (p.Size > 1 && p.Size % 3 == 0)) && p.Color > 0) {
-          p.Color = p.Color <= kLaunchColors ? platform::Trunc(p.Color / static_cast<double>(kFadeDivisor))
-                                             : platform::Trunc(p.Color / kFadeDivisor);
+          p.Color = p.Color <= kLaunchColors ? runtime::Trunc(p.Color / static_cast<double>(kFadeDivisor))
+                                             : runtime::Trunc(p.Color / kFadeDivisor);
         }
         Paint(p, p.Color);
       } else {
@@ -54,21 +54,21 @@ public:
 
 private:
   int Random(int range) {
-    return platform::BoundedDraw([this] { return generator_.Next32(); }, range);
+    return runtime::BoundedDraw([this] { return generator_.Next32(); }, range);
   }
 
   void Paint(const particles::TParticle& p, particles::PackedColor color) {
-    const int x = platform::Trunc(double{p.X});
-    const int y = platform::Trunc(double{p.Y});
+    const int x = runtime::Trunc(double{p.X});
+    const int y = runtime::Trunc(double{p.Y});
     if (p.Size < particles::rules::kLargeMinSize) {
       if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) && static_cast<unsigned>(y) < static_cast<unsigned>(height_)) {
         // Stored as the program's surface stores single pixels, so the two differ by their layers only.
-        platform::StorePastCache(&pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)],
-                                 platform::ToRgb32(color));
+        raster::StorePastCache(&pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)],
+                                 raster::ToRgb32(color));
       }
       return;
     }
-    Ellipse(x, y, platform::Trunc(double{p.X} + p.Size), platform::Trunc(double{p.Y} + p.Size), platform::ToRgb32(color));
+    Ellipse(x, y, runtime::Trunc(double{p.X} + p.Size), runtime::Trunc(double{p.Y} + p.Size), raster::ToRgb32(color));
   }
 
   void Span(int x, int y, int length, std::uint32_t rgb) {
@@ -86,10 +86,10 @@ private:
     if (width <= 0 || height <= 0) {
       return;
     }
-    constexpr std::uint32_t pen = platform::ToRgb32(platform::clBlack);
-    const platform::EllipseRowRuns* cached = platform::CachedEllipseRows(width, height);
+    constexpr std::uint32_t pen = raster::ToRgb32(raster::clBlack);
+    const raster::EllipseRowRuns* cached = raster::CachedEllipseRows(width, height);
     for (int row = 0; row < height; ++row) {
-      const platform::EllipseRowRuns r = cached != nullptr ? cached[row] : platform::EllipseRowAt(width, height, row);
+      const raster::EllipseRowRuns r = cached != nullptr ? cached[row] : raster::EllipseRowAt(width, height, row);
       Span(x1 + r.first, y1 + row, r.fillFrom - r.first, pen);
       Span(x1 + r.fillFrom, y1 + row, r.fillTo - r.fillFrom, fill);
       Span(x1 + r.fillTo, y1 + row, r.end - r.fillTo, pen);
@@ -117,7 +117,7 @@ private:
   std::uint32_t* pixels_;
   int width_;
   int height_;
-  platform::RandomGenerator generator_;
+  runtime::RandomGenerator generator_;
 };
 
 } // namespace bench

@@ -344,7 +344,7 @@ int main(int argc, char** argv) {
     // Straight onto the pixels the window shows, past the canvas and its map of changes.
     tick = [&picture](platform::TObject*) {
       if (!picture) {
-        platform::PixelSurface& surface = frm->Canvas().Surface();
+        raster::PixelSurface& surface = frm->Canvas().Surface();
         picture.emplace(reinterpret_cast<uchar*>(surface.Bits()), surface.Width(), surface.Height(),
                         static_cast<qsizetype>(surface.Width()) * 4, QImage::Format_RGB32);
       }

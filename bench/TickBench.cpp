@@ -56,7 +56,7 @@ public:
 particles::ParticleTable SettledTable() {
   particles::ParticleTable table = particles::StartedTable(kScreenWidth, kScreenHeight);
   table.ParticleCount = particles::kMaxParticles;
-  platform::RandSeed(kSeed);
+  runtime::RandSeed(kSeed);
   NoCanvas canvas;
   RuntimeRandom random;
   for (int tick = 0; tick < kSettleTicks; ++tick) {
@@ -69,7 +69,7 @@ particles::ParticleTable SettledTable() {
 // changed tiles, shown by the presenter every platform has.
 struct CanvasScene {
   explicit CanvasScene(bool shown) {
-    canvas.Resize(kScreenWidth, kScreenHeight, platform::clBlack);
+    canvas.Resize(kScreenWidth, kScreenHeight, raster::clBlack);
     presenter.Adopt(canvas.Surface());
     window.SetPicture(&presenter.Image(canvas.Surface()));
     window.resize(kScreenWidth, kScreenHeight);
@@ -108,20 +108,20 @@ struct World {
   particles::ParticleTable settled = SettledTable();
   // The floor's own picture: a plain buffer, no surface around it.
   std::vector<std::uint32_t> floorPixels = std::vector<std::uint32_t>(
-      static_cast<std::size_t>(kScreenWidth) * kScreenHeight, platform::ToRgb32(platform::clBlack));
+      static_cast<std::size_t>(kScreenWidth) * kScreenHeight, raster::ToRgb32(raster::clBlack));
   bool floorEquivalent = false;
   CanvasScene shown{true};
   CanvasScene hidden{false};
   BaselineScene baseline;
   // What consecutive ticks at the full table changed, as the dirty map holds it before a push.
-  std::vector<platform::DirtyTiles> changes;
+  std::vector<raster::DirtyTiles> changes;
 };
 
 World* gWorld = nullptr;
 
 void RecordChanges(World& world) {
   particles::ParticleTable table = world.settled;
-  platform::RandSeed(kSeed + 1);
+  runtime::RandSeed(kSeed + 1);
   CanvasScene& scene = world.hidden;
   scene.Push();
   FormCanvas canvas(scene.canvas);
@@ -140,16 +140,16 @@ bool FloorMatchesTick(const World& world) {
   constexpr std::uint64_t kCheckSeed = 77;
   particles::ParticleTable real = world.settled;
   platform::TCanvas canvas;
-  canvas.Resize(kScreenWidth, kScreenHeight, platform::clBlack);
+  canvas.Resize(kScreenWidth, kScreenHeight, raster::clBlack);
   FormCanvas formCanvas(canvas);
   RuntimeRandom random;
-  platform::RandSeed(kCheckSeed);
+  runtime::RandSeed(kCheckSeed);
   for (int tick = 0; tick < kTicks; ++tick) {
     particles::AnimationTick(real, formCanvas, random);
   }
   particles::ParticleTable floor = world.settled;
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kScreenWidth) * kScreenHeight,
-                                    platform::ToRgb32(platform::clBlack));
+                                    raster::ToRgb32(raster::clBlack));
   bench::FloorTick floorTick(pixels.data(), kScreenWidth, kScreenHeight, kCheckSeed);
   for (int tick = 0; tick < kTicks; ++tick) {
     floorTick.Tick(floor);
@@ -201,7 +201,7 @@ private:
 void Tick(benchmark::State& state) {
   CanvasScene& scene = gWorld->shown;
   particles::ParticleTable table = gWorld->settled;
-  platform::RandSeed(kSeed + 1);
+  runtime::RandSeed(kSeed + 1);
   FormCanvas canvas(scene.canvas);
   RuntimeRandom random;
   const PerIteration figures(scene.window);
@@ -229,7 +229,7 @@ void FloorTickBench(benchmark::State& state) {
 void BaselineTick(benchmark::State& state) {
   BaselineScene& scene = gWorld->baseline;
   particles::ParticleTable table = gWorld->settled;
-  platform::RandSeed(kSeed + 1);
+  runtime::RandSeed(kSeed + 1);
   bench::BaselineCanvas canvas(scene.picture, scene.window);
   RuntimeRandom random;
   const PerIteration figures(scene.window);
@@ -248,7 +248,7 @@ void TickAndPush(benchmark::State& state) {
   CanvasScene& scene = gWorld->shown;
   scene.Settle();
   particles::ParticleTable table = gWorld->settled;
-  platform::RandSeed(kSeed + 1);
+  runtime::RandSeed(kSeed + 1);
   FormCanvas canvas(scene.canvas);
   RuntimeRandom random;
   const PerIteration figures(scene.window, &scene.presenter);
@@ -265,7 +265,7 @@ void BaselineTickAndPush(benchmark::State& state) {
   BaselineScene& scene = gWorld->baseline;
   QCoreApplication::processEvents();
   particles::ParticleTable table = gWorld->settled;
-  platform::RandSeed(kSeed + 1);
+  runtime::RandSeed(kSeed + 1);
   bench::BaselineCanvas canvas(scene.picture, scene.window);
   RuntimeRandom random;
   const PerIteration figures(scene.window);
@@ -285,7 +285,7 @@ void BaselineTickAndPush(benchmark::State& state) {
 void PushDrainAndRegion(benchmark::State& state) {
   CanvasScene& scene = gWorld->hidden;
   scene.Push();
-  platform::DirtyTiles& dirty = scene.canvas.Surface().Dirty();
+  raster::DirtyTiles& dirty = scene.canvas.Surface().Dirty();
   const PerIteration figures(scene.window, &scene.presenter);
   std::size_t next = 0;
   for (auto _ : state) {
@@ -300,7 +300,7 @@ void PushDrainAndRegion(benchmark::State& state) {
 void PushToScreen(benchmark::State& state) {
   CanvasScene& scene = gWorld->shown;
   scene.Settle();
-  platform::DirtyTiles& dirty = scene.canvas.Surface().Dirty();
+  raster::DirtyTiles& dirty = scene.canvas.Surface().Dirty();
   const PerIteration figures(scene.window, &scene.presenter);
   std::size_t next = 0;
   for (auto _ : state) {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-namespace platform {
+namespace forms {
 namespace {
 
 class Parser {
@@ -138,4 +138,4 @@ private:
 
 FormObject ParseFormDescription(std::string_view text) { return Parser(text).ParseDocument(); }
 
-} // namespace platform
+} // namespace forms

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace forms {
 
 // A declarative description of a form and the components it owns, in this text form:
 //
@@ -49,4 +49,4 @@ public:
 // Throws FormDescriptionError with the line number on malformed input.
 FormObject ParseFormDescription(std::string_view text);
 
-} // namespace platform
+} // namespace forms

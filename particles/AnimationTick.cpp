@@ -5,7 +5,7 @@
 namespace particles {
 namespace {
 
-using platform::Trunc;
+using runtime::Trunc;
 using namespace rules;
 
 constexpr PackedColor kBlack = 0;

@@ -115,10 +115,10 @@ void TApplication::Initialize() {
   Screen = screen_.get();
 }
 
-void TApplication::SetTitle(AnsiString title) {
+void TApplication::SetTitle(runtime::AnsiString title) {
   title_ = std::move(title);
   if (mainForm_ != nullptr && mainForm_->Visible()) {
-    mainForm_->Handle()->setWindowTitle(QString::fromStdString(AnsiToUtf8(title_)));
+    mainForm_->Handle()->setWindowTitle(QString::fromStdString(runtime::AnsiToUtf8(title_)));
   }
 }
 

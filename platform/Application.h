@@ -26,8 +26,8 @@ public:
   // there is nothing the program could show. From here on a fatal error from Qt does the same.
   void Initialize();
 
-  const AnsiString& Title() const { return title_; }
-  void SetTitle(AnsiString title);
+  const runtime::AnsiString& Title() const { return title_; }
+  void SetTitle(runtime::AnsiString title);
 
   // Creates a form, points `reference` at it, and reads its description (ending with its
   // OnCreate). The first form created becomes the main form. A description the program carries
@@ -53,7 +53,7 @@ private:
   std::unique_ptr<QtMessages> messages_;
   std::unique_ptr<QApplication> qt_;
   std::unique_ptr<TScreen> screen_;
-  AnsiString title_;
+  runtime::AnsiString title_;
   TForm* mainForm_ = nullptr;
 };
 

@@ -6,11 +6,11 @@
 namespace platform {
 
 struct TPen {
-  TColor Color = clBlack;
+  raster::TColor Color = raster::clBlack;
 };
 
 struct TBrush {
-  TColor Color = clWhite;
+  raster::TColor Color = raster::clWhite;
 };
 
 // A form's drawing surface. Drawing is immediate and persistent: it lands in the form's picture
@@ -25,15 +25,15 @@ public:
   TBrush Brush;
 
   // One pixel; pixels outside the form are dropped.
-  void SetPixel(int x, int y, TColor color) { surface_.SetPixel(x, y, color); }
-  TColor GetPixel(int x, int y) const { return surface_.Pixel(x, y); }
+  void SetPixel(int x, int y, raster::TColor color) { surface_.SetPixel(x, y, color); }
+  raster::TColor GetPixel(int x, int y) const { return surface_.Pixel(x, y); }
   void Ellipse(int x1, int y1, int x2, int y2) { surface_.Ellipse(x1, y1, x2, y2, Pen.Color, Brush.Color); }
 
   // Pixels[x][y] = colour is SetPixel(x, y, colour); the program only ever writes through it.
   class Pixel {
   public:
     Pixel(TCanvas& canvas, int x, int y) : canvas_(canvas), x_(x), y_(y) {}
-    Pixel& operator=(TColor color) {
+    Pixel& operator=(raster::TColor color) {
       canvas_.SetPixel(x_, y_, color);
       return *this;
     }
@@ -63,13 +63,13 @@ public:
   PixelGrid Pixels{*this};
 
   // The form's size changed: keep the picture, fill new area with `background`.
-  void Resize(int width, int height, TColor background) { surface_.Resize(width, height, background); }
+  void Resize(int width, int height, raster::TColor background) { surface_.Resize(width, height, background); }
 
-  PixelSurface& Surface() { return surface_; }
-  const PixelSurface& Surface() const { return surface_; }
+  raster::PixelSurface& Surface() { return surface_; }
+  const raster::PixelSurface& Surface() const { return surface_; }
 
 private:
-  PixelSurface surface_;
+  raster::PixelSurface surface_;
 };
 
 } // namespace platform

@@ -55,6 +55,6 @@ struct TShiftState {
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
-using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+using TKeyEvent = std::function<void(TObject* Sender, runtime::WORD& Key, TShiftState Shift)>;
 
 } // namespace platform

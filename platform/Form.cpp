@@ -59,10 +59,10 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
 
 void TForm::SetWindowState(TWindowState state) { windowState_ = state; }
 
-void TForm::SetColor(TColor color) {
+void TForm::SetColor(raster::TColor color) {
   color_ = color;
   QPalette palette = window_->palette();
-  palette.setColor(QPalette::Window, QColor::fromRgb(ToRgb32(color)));
+  palette.setColor(QPalette::Window, QColor::fromRgb(raster::ToRgb32(color)));
   window_->setPalette(palette);
   // As when a window's background colour changes: it is repainted in the new colour.
   canvas_->Surface().Clear(color);
@@ -95,7 +95,7 @@ void TForm::Show() {
     window_->SetPresenter(presenter_.get());
   }
   if (Application != nullptr) {
-    window_->setWindowTitle(QString::fromStdString(AnsiToUtf8(Application->Title())));
+    window_->setWindowTitle(QString::fromStdString(runtime::AnsiToUtf8(Application->Title())));
   }
   if (windowState_ == wsMaximized && borderStyle_ == bsNone) {
     // A borderless maximized window covers the whole screen, panels included.
@@ -113,7 +113,7 @@ void TForm::Show() {
 
 void TForm::Close() { window_->close(); }
 
-void TForm::KeyDown(WORD key, TShiftState shift) {
+void TForm::KeyDown(runtime::WORD key, TShiftState shift) {
   if (OnKeyDown) {
     OnKeyDown(this, key, shift);
   }
@@ -124,10 +124,10 @@ void TForm::Publish(FormBindings&) {}
 void TForm::Load() {
   const auto bytes = FindProgramResource(descriptionResource_);
   if (bytes.empty()) {
-    throw FormDescriptionError("the program carries no form description " + descriptionResource_);
+    throw forms::FormDescriptionError("the program carries no form description " + descriptionResource_);
   }
-  const FormObject description =
-      ParseFormDescription(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const forms::FormObject description =
+      forms::ParseFormDescription(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   FormBindings bindings;
   Publish(bindings);
   Apply(description, bindings);

@@ -10,12 +10,15 @@
 
 class QWidget;
 
+namespace forms {
+struct FormObject;
+}
+
 namespace platform {
 
 class TCanvas;
 class FormWindow;
 class Presenter;
-struct FormObject;
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
@@ -50,14 +53,14 @@ public:
   void SetBorderStyle(TFormBorderStyle style);
   TWindowState WindowState() const { return windowState_; }
   void SetWindowState(TWindowState state);
-  TColor Color() const { return color_; }
-  void SetColor(TColor color);
+  raster::TColor Color() const { return color_; }
+  void SetColor(raster::TColor color);
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor cursor);
   // The form's own text. The window system is shown the application title instead, which is
   // what a task-bar lists for the program.
-  const AnsiString& Caption() const { return caption_; }
-  void SetCaption(AnsiString caption) { caption_ = std::move(caption); }
+  const runtime::AnsiString& Caption() const { return caption_; }
+  void SetCaption(runtime::AnsiString caption) { caption_ = std::move(caption); }
 
   TCanvas& Canvas();
 
@@ -89,15 +92,15 @@ protected:
 private:
   friend class FormWindow;
   // FormApply.cpp: the description's properties and components, onto this form.
-  void Apply(const FormObject& description, const FormBindings& bindings);
-  void KeyDown(WORD key, TShiftState shift);
+  void Apply(const forms::FormObject& description, const FormBindings& bindings);
+  void KeyDown(runtime::WORD key, TShiftState shift);
 
   std::string descriptionResource_;
   TFormBorderStyle borderStyle_ = bsSizeable;
   TWindowState windowState_ = wsNormal;
-  TColor color_ = 0xF0F0F0;
+  raster::TColor color_ = 0xF0F0F0;
   TCursor cursor_ = crDefault;
-  AnsiString caption_;
+  runtime::AnsiString caption_;
   bool qtPainting_ = false;
   std::unique_ptr<FormWindow> window_;
   std::unique_ptr<TCanvas> canvas_;

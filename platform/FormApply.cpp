@@ -9,21 +9,21 @@ namespace platform {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& resource, const FormProperty& property, const std::string& what) {
-  throw FormDescriptionError("form description " + resource + ", line " + std::to_string(property.line) + ": " +
+[[noreturn]] void Fail(const std::string& resource, const forms::FormProperty& property, const std::string& what) {
+  throw forms::FormDescriptionError("form description " + resource + ", line " + std::to_string(property.line) + ": " +
                              what + " '" + property.name + "'");
 }
 
-std::int64_t IntegerOf(const std::string& resource, const FormProperty& p) {
-  if (p.value.kind != FormValue::Kind::Integer) {
+std::int64_t IntegerOf(const std::string& resource, const forms::FormProperty& p) {
+  if (p.value.kind != forms::FormValue::Kind::Integer) {
     Fail(resource, p, "expected an integer for");
   }
   return p.value.integer;
 }
 
 template <class Enum, std::size_t N>
-Enum EnumOf(const std::string& resource, const FormProperty& p, const std::pair<std::string_view, Enum> (&names)[N]) {
-  if (p.value.kind == FormValue::Kind::Identifier) {
+Enum EnumOf(const std::string& resource, const forms::FormProperty& p, const std::pair<std::string_view, Enum> (&names)[N]) {
+  if (p.value.kind == forms::FormValue::Kind::Identifier) {
     for (const auto& [name, value] : names) {
       if (name == p.value.text) {
         return value;
@@ -33,24 +33,24 @@ Enum EnumOf(const std::string& resource, const FormProperty& p, const std::pair<
   Fail(resource, p, "unknown value '" + p.value.text + "' for");
 }
 
-TColor ColorOf(const std::string& resource, const FormProperty& p) {
-  static constexpr std::pair<std::string_view, TColor> kNames[] = {
-      {"clBlack", clBlack}, {"clWhite", clWhite}, {"clRed", 0x0000FF}, {"clLime", 0x00FF00}, {"clBlue", 0xFF0000}};
-  if (p.value.kind == FormValue::Kind::Integer) {
-    return static_cast<TColor>(p.value.integer);
+raster::TColor ColorOf(const std::string& resource, const forms::FormProperty& p) {
+  static constexpr std::pair<std::string_view, raster::TColor> kNames[] = {
+      {"clBlack", raster::clBlack}, {"clWhite", raster::clWhite}, {"clRed", 0x0000FF}, {"clLime", 0x00FF00}, {"clBlue", 0xFF0000}};
+  if (p.value.kind == forms::FormValue::Kind::Integer) {
+    return static_cast<raster::TColor>(p.value.integer);
   }
   return EnumOf(resource, p, kNames);
 }
 
-bool BoolOf(const std::string& resource, const FormProperty& p) {
+bool BoolOf(const std::string& resource, const forms::FormProperty& p) {
   static constexpr std::pair<std::string_view, bool> kNames[] = {{"True", true}, {"False", false}};
   return EnumOf(resource, p, kNames);
 }
 
 template <class Event, class Find>
-Event HandlerOf(const std::string& resource, const FormProperty& p, Find&& find) {
+Event HandlerOf(const std::string& resource, const forms::FormProperty& p, Find&& find) {
   Event event;
-  if (p.value.kind != FormValue::Kind::Identifier || !find(p.value.text, event)) {
+  if (p.value.kind != forms::FormValue::Kind::Identifier || !find(p.value.text, event)) {
     Fail(resource, p, "no published handler '" + p.value.text + "' for");
   }
   return event;
@@ -58,10 +58,10 @@ Event HandlerOf(const std::string& resource, const FormProperty& p, Find&& find)
 
 } // namespace
 
-void TForm::Apply(const FormObject& description, const FormBindings& bindings) {
+void TForm::Apply(const forms::FormObject& description, const FormBindings& bindings) {
   const std::string& res = descriptionResource_;
   SetName(description.name);
-  for (const FormProperty& p : description.properties) {
+  for (const forms::FormProperty& p : description.properties) {
     if (p.name == "Left") {
       SetLeft(static_cast<int>(IntegerOf(res, p)));
     } else if (p.name == "Top") {
@@ -82,7 +82,7 @@ void TForm::Apply(const FormObject& description, const FormBindings& bindings) {
     } else if (p.name == "Color") {
       SetColor(ColorOf(res, p));
     } else if (p.name == "Caption") {
-      if (p.value.kind != FormValue::Kind::String) {
+      if (p.value.kind != forms::FormValue::Kind::String) {
         Fail(res, p, "expected a string for");
       }
       SetCaption(p.value.text);
@@ -95,16 +95,16 @@ void TForm::Apply(const FormObject& description, const FormBindings& bindings) {
     }
   }
 
-  for (const FormObject& child : description.children) {
+  for (const forms::FormObject& child : description.children) {
     if (child.className != "TTimer") {
-      throw FormDescriptionError("form description " + res + ": unknown component class '" + child.className + "'");
+      throw forms::FormDescriptionError("form description " + res + ": unknown component class '" + child.className + "'");
     }
     TTimer* timer = Adopt(std::make_unique<TTimer>(this));
     timer->SetName(child.name);
     if (!bindings.BindComponent(child.name, timer)) {
-      throw FormDescriptionError("form description " + res + ": no published field '" + child.name + "'");
+      throw forms::FormDescriptionError("form description " + res + ": no published field '" + child.name + "'");
     }
-    for (const FormProperty& p : child.properties) {
+    for (const forms::FormProperty& p : child.properties) {
       if (p.name == "Interval") {
         const std::int64_t ms = IntegerOf(res, p);
         if (ms < 0) {

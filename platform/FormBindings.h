@@ -25,8 +25,8 @@ public:
   }
 
   template <class Form>
-  void Handler(const std::string& name, Form* form, void (Form::*method)(TObject*, WORD&, TShiftState)) {
-    key_[name] = [form, method](TObject* sender, WORD& key, TShiftState shift) { (form->*method)(sender, key, shift); };
+  void Handler(const std::string& name, Form* form, void (Form::*method)(TObject*, runtime::WORD&, TShiftState)) {
+    key_[name] = [form, method](TObject* sender, runtime::WORD& key, TShiftState shift) { (form->*method)(sender, key, shift); };
   }
 
   // Each returns false when the name is not published (or the component has the wrong class).

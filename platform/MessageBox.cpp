@@ -206,8 +206,8 @@ private:
   }
 };
 
-QString BoxText(const AnsiString& text) {
-  QString result = QString::fromStdString(AnsiToUtf8(text));
+QString BoxText(const runtime::AnsiString& text) {
+  QString result = QString::fromStdString(runtime::AnsiToUtf8(text));
   result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return result;
@@ -222,8 +222,8 @@ QWidget* Owner() {
 
 } // namespace
 
-void ShowMessage(const AnsiString& text) {
-  MessageDialog box(QString::fromStdString(AnsiToUtf8(Application != nullptr ? Application->Title() : AnsiString())),
+void ShowMessage(const runtime::AnsiString& text) {
+  MessageDialog box(QString::fromStdString(runtime::AnsiToUtf8(Application != nullptr ? Application->Title() : runtime::AnsiString())),
                     BoxText(text), Owner());
   CentreOnScreen centre;
   box.installEventFilter(&centre);

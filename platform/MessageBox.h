@@ -8,6 +8,6 @@ namespace platform {
 // line), one OK button, no icon, centred on the screen, above the main form. Returns once it is
 // dismissed; the message loop keeps running meanwhile, so timers go on ticking. Minimised, it
 // comes straight back.
-void ShowMessage(const AnsiString& text);
+void ShowMessage(const runtime::AnsiString& text);
 
 } // namespace platform

@@ -4,9 +4,11 @@
 
 class QRegion;
 
-namespace platform {
-
+namespace raster {
 class PixelSurface;
+}
+
+namespace platform {
 
 // What takes a form's canvas to the screen. A form gets one when it is first shown
 // (ChoosePresenter, the one place the choice is made) and from then on calls Present once per
@@ -20,17 +22,17 @@ public:
   virtual ~Presenter() = default;
 
   // Takes the surface over: moves its pixels to where this presenter reads them and sets the
-  // tile size its changes are tracked in (PixelSurface::MoveTo). Called once, before anything
+  // tile size its changes are tracked in (raster::PixelSurface::MoveTo). Called once, before anything
   // else; the surface then counts as changed all over.
-  virtual void Adopt(PixelSurface& surface) = 0;
+  virtual void Adopt(raster::PixelSurface& surface) = 0;
 
   // Hands what the surface's dirty map holds to the window system and clears the map. Never
   // waits for the window system to answer.
-  virtual void Present(PixelSurface& surface) = 0;
+  virtual void Present(raster::PixelSurface& surface) = 0;
 
   // Shows `area` of the window (in the window's own logical pixels) from the surface as it
   // stands: the window system lost it, say because another window covered it.
-  virtual void Expose(const PixelSurface& surface, const QRegion& area) = 0;
+  virtual void Expose(const raster::PixelSurface& surface, const QRegion& area) = 0;
 
   // Figures for tests and benchmarks: pixels and requests handed on by Present so far.
   std::uint64_t PixelsPresented() const { return pixelsPresented_; }

@@ -11,13 +11,13 @@ namespace {
 
 // Runs of changed tiles this close in a row go to Qt as one rectangle: Qt's painting and the
 // window system pay per rectangle about what a few thousand pixels cost.
-constexpr int kJoinGap = 4 * DirtyTiles::kTileSize; // px
+constexpr int kJoinGap = 4 * raster::DirtyTiles::kTileSize; // px
 
 } // namespace
 
-void QtPresenter::Adopt(PixelSurface& surface) { surface.MoveTo(nullptr, DirtyTiles::kTileShift); }
+void QtPresenter::Adopt(raster::PixelSurface& surface) { surface.MoveTo(nullptr, raster::DirtyTiles::kTileShift); }
 
-const QImage& QtPresenter::Image(const PixelSurface& surface) {
+const QImage& QtPresenter::Image(const raster::PixelSurface& surface) {
   const auto* bits = reinterpret_cast<const uchar*>(surface.Bits());
   if (image_.constBits() != bits || image_.width() != surface.Width() || image_.height() != surface.Height()) {
     image_ = QImage(bits, surface.Width(), surface.Height(), static_cast<qsizetype>(surface.Width()) * 4,
@@ -26,8 +26,8 @@ const QImage& QtPresenter::Image(const PixelSurface& surface) {
   return image_;
 }
 
-void QtPresenter::Present(PixelSurface& surface) {
-  DirtyTiles& dirty = surface.Dirty();
+void QtPresenter::Present(raster::PixelSurface& surface) {
+  raster::DirtyTiles& dirty = surface.Dirty();
   if (dirty.Empty()) {
     return;
   }
@@ -45,7 +45,7 @@ void QtPresenter::Present(PixelSurface& surface) {
   Count(pixels);
 }
 
-void QtPresenter::Expose(const PixelSurface& surface, const QRegion& area) {
+void QtPresenter::Expose(const raster::PixelSurface& surface, const QRegion& area) {
   QPainter painter(&window_);
   // Under display scaling the picture is enlarged as a whole; nearest-neighbour keeps
   // single-pixel particles crisp.

@@ -19,13 +19,13 @@ class QtPresenter final : public Presenter {
 public:
   explicit QtPresenter(QWidget& window) : window_(window) {}
 
-  void Adopt(PixelSurface& surface) override;
-  void Present(PixelSurface& surface) override;
+  void Adopt(raster::PixelSurface& surface) override;
+  void Present(raster::PixelSurface& surface) override;
   // Paints; call it from the window's paint event only.
-  void Expose(const PixelSurface& surface, const QRegion& area) override;
+  void Expose(const raster::PixelSurface& surface, const QRegion& area) override;
 
   // The surface as an image, sharing its pixels.
-  const QImage& Image(const PixelSurface& surface);
+  const QImage& Image(const raster::PixelSurface& surface);
 
 private:
   QWidget& window_;

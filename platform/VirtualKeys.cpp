@@ -4,15 +4,15 @@
 
 namespace platform {
 
-WORD VirtualKeyFromQt(int qtKey, bool keypad) {
+runtime::WORD VirtualKeyFromQt(int qtKey, bool keypad) {
   if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) {
-    return static_cast<WORD>('A' + (qtKey - Qt::Key_A));
+    return static_cast<runtime::WORD>('A' + (qtKey - Qt::Key_A));
   }
   if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {
-    return static_cast<WORD>((keypad ? 0x60 : '0') + (qtKey - Qt::Key_0));
+    return static_cast<runtime::WORD>((keypad ? 0x60 : '0') + (qtKey - Qt::Key_0));
   }
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) {
-    return static_cast<WORD>(0x70 + (qtKey - Qt::Key_F1));
+    return static_cast<runtime::WORD>(0x70 + (qtKey - Qt::Key_F1));
   }
   switch (qtKey) {
   case Qt::Key_Backspace: return VK_BACK;

@@ -5,21 +5,21 @@
 namespace platform {
 
 // The 16-bit virtual-key codes the key handlers test.
-inline constexpr WORD VK_BACK = 8;
-inline constexpr WORD VK_TAB = 9;
-inline constexpr WORD VK_RETURN = 13;
-inline constexpr WORD VK_SHIFT = 16;
-inline constexpr WORD VK_CONTROL = 17;
-inline constexpr WORD VK_MENU = 18;
-inline constexpr WORD VK_ESCAPE = 27;
-inline constexpr WORD VK_SPACE = 32;
-inline constexpr WORD VK_LEFT = 37;
-inline constexpr WORD VK_UP = 38;
-inline constexpr WORD VK_RIGHT = 39;
-inline constexpr WORD VK_DOWN = 40;
+inline constexpr runtime::WORD VK_BACK = 8;
+inline constexpr runtime::WORD VK_TAB = 9;
+inline constexpr runtime::WORD VK_RETURN = 13;
+inline constexpr runtime::WORD VK_SHIFT = 16;
+inline constexpr runtime::WORD VK_CONTROL = 17;
+inline constexpr runtime::WORD VK_MENU = 18;
+inline constexpr runtime::WORD VK_ESCAPE = 27;
+inline constexpr runtime::WORD VK_SPACE = 32;
+inline constexpr runtime::WORD VK_LEFT = 37;
+inline constexpr runtime::WORD VK_UP = 38;
+inline constexpr runtime::WORD VK_RIGHT = 39;
+inline constexpr runtime::WORD VK_DOWN = 40;
 
 // A Qt key (Qt::Key) and whether it came from the keypad, as a virtual-key code; 0 where the
 // key has none.
-WORD VirtualKeyFromQt(int qtKey, bool keypad);
+runtime::WORD VirtualKeyFromQt(int qtKey, bool keypad);
 
 } // namespace platform

@@ -58,7 +58,7 @@ WaylandFrame::~WaylandFrame() {
 
 void WaylandFrame::Released(void* frame, wl_buffer*) { static_cast<WaylandFrame*>(frame)->busy_ = false; }
 
-void WaylandFrame::CatchUp(const PixelSurface& surface) {
+void WaylandFrame::CatchUp(const raster::PixelSurface& surface) {
   const std::uint32_t* from = surface.Bits();
   const auto stride = static_cast<std::size_t>(width_);
   stale_.Drain([&](int x, int y, int w, int h) {

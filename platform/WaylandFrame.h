@@ -9,9 +9,11 @@
 struct wl_buffer;
 struct wl_shm;
 
-namespace platform {
-
+namespace raster {
 class PixelSurface;
+}
+
+namespace platform {
 
 // One picture the compositor can be handed: xRGB pixels in memory it maps too (wl_shm), the
 // size of the surface. While it is on the screen the compositor may read it at any time, so it
@@ -35,10 +37,10 @@ public:
   void MarkBusy() { busy_ = true; }
 
   // Areas where the surface changed since this frame last matched it.
-  DirtyTiles& Stale() { return stale_; }
+  raster::DirtyTiles& Stale() { return stale_; }
 
   // Copies the stale areas from `surface`, which has the frame's size, and clears them.
-  void CatchUp(const PixelSurface& surface);
+  void CatchUp(const raster::PixelSurface& surface);
 
 private:
   WaylandFrame(wl_buffer* buffer, std::uint32_t* pixels, std::size_t bytes, int width, int height, int tileShift);
@@ -50,7 +52,7 @@ private:
   int width_;
   int height_;
   bool busy_ = false;
-  DirtyTiles stale_;
+  raster::DirtyTiles stale_;
 };
 
 } // namespace platform

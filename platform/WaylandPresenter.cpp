@@ -17,7 +17,7 @@ namespace {
 
 // As for Qt's painting: runs in a row at most this far apart go as one rectangle. weston, too,
 // pays more for a damage rectangle than for the pixels it spans.
-constexpr int kJoinGap = 4 * DirtyTiles::kTileSize; // px
+constexpr int kJoinGap = 4 * raster::DirtyTiles::kTileSize; // px
 
 QPlatformNativeInterface* Native() {
   return qGuiApp != nullptr ? QGuiApplication::platformNativeInterface() : nullptr;
@@ -90,7 +90,7 @@ WaylandPresenter::~WaylandPresenter() {
   wl_event_queue_destroy(queue_);
 }
 
-void WaylandPresenter::Adopt(PixelSurface& surface) {
+void WaylandPresenter::Adopt(raster::PixelSurface& surface) {
   surface.MoveTo(nullptr, kTileShift);
   damage_.Resize(surface.Width(), surface.Height(), kTileShift);
   damage_.MarkAll();
@@ -114,7 +114,7 @@ wl_surface* WaylandPresenter::Target() {
   return target_;
 }
 
-bool WaylandPresenter::Fit(const PixelSurface& surface) {
+bool WaylandPresenter::Fit(const raster::PixelSurface& surface) {
   const int width = surface.Width();
   const int height = surface.Height();
   if (frames_[1] && frames_[1]->Width() == width && frames_[1]->Height() == height) {
@@ -143,8 +143,8 @@ WaylandFrame* WaylandPresenter::FreeFrame() {
   return nullptr;
 }
 
-void WaylandPresenter::Present(PixelSurface& surface) {
-  DirtyTiles& dirty = surface.Dirty();
+void WaylandPresenter::Present(raster::PixelSurface& surface) {
+  raster::DirtyTiles& dirty = surface.Dirty();
   // The loop is about to wait many times a tick; only a turn with something to show costs a
   // look at the connection. Buffer releases meanwhile wait in our queue.
   if (dirty.Empty() && damage_.Empty()) {
@@ -171,7 +171,7 @@ void WaylandPresenter::Present(PixelSurface& surface) {
   if (frame == nullptr) {
     return;
   }
-  PixelSurface::FinishWrites();
+  raster::PixelSurface::FinishWrites();
   frame->CatchUp(surface);
   wl_surface_attach(target, frame->Buffer(), 0, 0);
   const std::uint32_t version = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(target));
@@ -195,7 +195,7 @@ void WaylandPresenter::Present(PixelSurface& surface) {
   Count(pixels);
 }
 
-void WaylandPresenter::Expose(const PixelSurface&, const QRegion& area) {
+void WaylandPresenter::Expose(const raster::PixelSurface&, const QRegion& area) {
   // The frames hold the whole picture; the compositor is told to take the area again.
   for (const QRect& rect : area) {
     damage_.MarkRect(rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height());

@@ -38,16 +38,16 @@ public:
   static std::unique_ptr<WaylandPresenter> Create(QWidget& window);
   ~WaylandPresenter() override;
 
-  void Adopt(PixelSurface& surface) override;
-  void Present(PixelSurface& surface) override;
-  void Expose(const PixelSurface& surface, const QRegion& area) override;
+  void Adopt(raster::PixelSurface& surface) override;
+  void Present(raster::PixelSurface& surface) override;
+  void Expose(const raster::PixelSurface& surface, const QRegion& area) override;
 
 private:
   WaylandPresenter(QWidget& window, wl_display* display, wl_event_queue* queue, wl_shm* shm);
   // The window's surface while it can show something, else null.
   wl_surface* Target();
   // Frames of the surface's size; false if the memory cannot be had.
-  bool Fit(const PixelSurface& surface);
+  bool Fit(const raster::PixelSurface& surface);
   WaylandFrame* FreeFrame();
 
   static constexpr int kTileShift = 4; // 16 px tiles
@@ -61,7 +61,7 @@ private:
   QMetaObject::Connection watch_;
   std::array<std::unique_ptr<WaylandFrame>, 2> frames_;
   // What changed since the last commit: the damage the next one reports.
-  DirtyTiles damage_;
+  raster::DirtyTiles damage_;
 };
 
 } // namespace platform

@@ -30,7 +30,7 @@ ReplyPtr<Reply> Own(Reply* reply) {
 // A System V segment attached by us and by the server, with the pixmap over it. The segment is
 // marked for removal as soon as both have attached, so the kernel frees it once both let go,
 // even if the program dies.
-class Segment final : public PixelBuffer::Owner {
+class Segment final : public raster::PixelBuffer::Owner {
 public:
   Segment(xcb_connection_t* connection, void* memory, xcb_shm_seg_t segment, xcb_pixmap_t pixmap)
       : connection_(connection), memory_(memory), segment_(segment), pixmap_(pixmap) {}
@@ -164,15 +164,15 @@ X11ShmPresenter::~X11ShmPresenter() {
   xcb_flush(connection_);
 }
 
-void X11ShmPresenter::Adopt(PixelSurface& surface) { surface.MoveTo(this, kTileShift); }
+void X11ShmPresenter::Adopt(raster::PixelSurface& surface) { surface.MoveTo(this, kTileShift); }
 
-PixelBuffer X11ShmPresenter::Allocate(int width, int height) {
+raster::PixelBuffer X11ShmPresenter::Allocate(int width, int height) {
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   width_ = width;
   height_ = height;
   pixmap_ = 0;
   if (count == 0) {
-    return PixelBuffer();
+    return raster::PixelBuffer();
   }
   const auto [memory, segment] = AttachSegment(connection_, count * sizeof(std::uint32_t));
   const int tile = 1 << kTileShift;
@@ -182,12 +182,12 @@ PixelBuffer X11ShmPresenter::Allocate(int width, int height) {
   rects_.reserve((columns + 1) / 2 * rows);
   if (memory == nullptr) {
     // Out of shared memory after all: the picture is kept, but nothing more reaches the window.
-    return PixelBuffer(count, 0);
+    return raster::PixelBuffer(count, 0);
   }
   pixmap_ = xcb_generate_id(connection_);
   xcb_shm_create_pixmap(connection_, pixmap_, window_, static_cast<std::uint16_t>(width),
                         static_cast<std::uint16_t>(height), depth_, segment, 0);
-  return PixelBuffer(static_cast<std::uint32_t*>(memory), count,
+  return raster::PixelBuffer(static_cast<std::uint32_t*>(memory), count,
                      std::make_unique<Segment>(connection_, memory, segment, pixmap_));
 }
 
@@ -211,8 +211,8 @@ void X11ShmPresenter::CopyRects(int x1, int y1, int x2, int y2) {
   xcb_flush(connection_);
 }
 
-void X11ShmPresenter::Present(PixelSurface& surface) {
-  DirtyTiles& dirty = surface.Dirty();
+void X11ShmPresenter::Present(raster::PixelSurface& surface) {
+  raster::DirtyTiles& dirty = surface.Dirty();
   if (dirty.Empty()) {
     return;
   }
@@ -233,13 +233,13 @@ void X11ShmPresenter::Present(PixelSurface& surface) {
     y2 = std::max(y2, y + h);
     pixels += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
   });
-  PixelSurface::FinishWrites();
+  raster::PixelSurface::FinishWrites();
   CopyRects(x1, y1, x2, y2);
   Count(pixels);
 }
 
-void X11ShmPresenter::Expose(const PixelSurface&, const QRegion& area) {
-  PixelSurface::FinishWrites();
+void X11ShmPresenter::Expose(const raster::PixelSurface&, const QRegion& area) {
+  raster::PixelSurface::FinishWrites();
   // A region's rectangles are kept YX-banded too.
   const QRegion visible = area.intersected(QRect(0, 0, width_, height_));
   rects_.clear();

@@ -23,7 +23,7 @@ namespace platform {
 // part of a copy shows the next tick's pixels early; those are marked again and copied with the
 // next push, so the screen never keeps a wrong pixel. Waiting for the server instead would cost
 // a round trip every frame.
-class X11ShmPresenter final : public Presenter, private PixelMemory {
+class X11ShmPresenter final : public Presenter, private raster::PixelMemory {
 public:
   // Null unless the window can be shown this way: Qt on X11, a server with MIT-SHM shared
   // pixmaps that can attach our memory (a display on another machine cannot), and a window of
@@ -31,13 +31,13 @@ public:
   static std::unique_ptr<X11ShmPresenter> Create(QWidget& window);
   ~X11ShmPresenter() override;
 
-  void Adopt(PixelSurface& surface) override;
-  void Present(PixelSurface& surface) override;
-  void Expose(const PixelSurface& surface, const QRegion& area) override;
+  void Adopt(raster::PixelSurface& surface) override;
+  void Present(raster::PixelSurface& surface) override;
+  void Expose(const raster::PixelSurface& surface, const QRegion& area) override;
 
 private:
   X11ShmPresenter(xcb_connection_t* connection, xcb_window_t window, std::uint8_t depth);
-  PixelBuffer Allocate(int width, int height) override;
+  raster::PixelBuffer Allocate(int width, int height) override;
   // Copies the bounding box of rects_ from the pixmap, clipped to rects_ (YX-banded).
   void CopyRects(int x1, int y1, int x2, int y2);
 

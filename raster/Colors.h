@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace raster {
 
 // Packed 0x00BBGGRR: red in the low byte, blue in the third; 0 is black.
 using TColor = std::int32_t;
@@ -20,4 +20,4 @@ constexpr TColor FromRgb32(std::uint32_t rgb) {
   return static_cast<TColor>(((rgb & 0xFFU) << 16U) | (rgb & 0xFF00U) | ((rgb >> 16U) & 0xFFU));
 }
 
-} // namespace platform
+} // namespace raster

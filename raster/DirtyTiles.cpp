@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace raster {
 
 void DirtyTiles::Resize(int width, int height, int tileShift) {
   width_ = std::max(width, 0);
@@ -35,4 +35,4 @@ void DirtyTiles::MarkRect(int x1, int y1, int x2, int y2) {
 
 void DirtyTiles::MarkAll() { MarkRect(0, 0, width_, height_); }
 
-} // namespace platform
+} // namespace raster

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+namespace raster {
 
 // The areas painted since the last push to the screen, kept as a bitmap of square tiles so that
 // marking costs one OR whatever the number of particles, and the push can hand the window system
@@ -115,4 +115,4 @@ void DirtyTiles::DrainJoined(int gap, Emit&& onRun) {
   }
 }
 
-} // namespace platform
+} // namespace raster

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
-namespace platform {
+namespace raster {
 namespace {
 
 struct RowSpan {
@@ -85,4 +85,4 @@ const EllipseRowRuns* CachedEllipseRows(int width, int height) {
   return kShapes.Rows(width, height);
 }
 
-} // namespace platform
+} // namespace raster

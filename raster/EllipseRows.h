@@ -1,6 +1,6 @@
 #pragma once
 
-namespace platform {
+namespace raster {
 
 // One row of an ellipse, in columns relative to its box, half-open: outline from `first` to
 // `fillFrom`, fill up to `fillTo`, outline again up to `end`. A pixel is outline when one of its
@@ -20,4 +20,4 @@ EllipseRowRuns EllipseRowAt(int width, int height, int row);
 // for a larger box.
 const EllipseRowRuns* CachedEllipseRows(int width, int height);
 
-} // namespace platform
+} // namespace raster

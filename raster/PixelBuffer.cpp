@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace platform {
+namespace raster {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20; // bytes
@@ -48,4 +48,4 @@ PixelBuffer::PixelBuffer(std::size_t count, std::uint32_t value) : count_(count)
 PixelBuffer::PixelBuffer(std::uint32_t* pixels, std::size_t count, std::unique_ptr<Owner> owner)
     : pixels_(pixels), count_(count), owner_(std::move(owner)) {}
 
-} // namespace platform
+} // namespace raster

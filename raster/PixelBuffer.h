@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace platform {
+namespace raster {
 
 // The pixels of a surface. By default they live on the heap: a particle's pixel lands somewhere
 // new in a picture of megabytes on every tick, so with ordinary 4 KiB pages nearly every write
@@ -53,4 +53,4 @@ public:
   virtual PixelBuffer Allocate(int width, int height) = 0;
 };
 
-} // namespace platform
+} // namespace raster

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace raster {
 PixelBuffer PixelSurface::Allocate(int width, int height, std::uint32_t background) const {
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (memory_ == nullptr) {
@@ -103,4 +103,4 @@ void PixelSurface::Clear(TColor color) {
   dirty_.MarkAll();
 }
 
-} // namespace platform
+} // namespace raster

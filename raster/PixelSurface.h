@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace raster {
 
 // The persistent picture behind a window: what is painted stays until it is painted over, and
 // every write is remembered in the dirty map so only changed areas are pushed to the screen.
@@ -65,4 +65,4 @@ private:
   DirtyTiles dirty_;
 };
 
-} // namespace platform
+} // namespace raster

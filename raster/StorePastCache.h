@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace platform {
+namespace raster {
 
 // A particle's pixel lands on a line of the picture that no tick has touched for 20 ms, long
 // gone from the cache, so it is stored past the cache instead of reading the line in first.
@@ -27,4 +27,4 @@ inline void FinishWritesPastCache() {
 #endif
 }
 
-} // namespace platform
+} // namespace raster

@@ -2,10 +2,10 @@
 
 #include <string>
 
-namespace platform {
+namespace runtime {
 
 // The program's own texts are single-byte Windows-1251 strings; they are converted only where
 // they meet the window system (see TextCodec.h).
 using AnsiString = std::string;
 
-} // namespace platform
+} // namespace runtime

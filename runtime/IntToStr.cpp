@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace platform {
+namespace runtime {
 
 AnsiString IntToStr(int value) {
   char digits[16];
@@ -10,4 +10,4 @@ AnsiString IntToStr(int value) {
   return AnsiString(digits, result.ptr);
 }
 
-} // namespace platform
+} // namespace runtime

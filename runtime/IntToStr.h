@@ -2,9 +2,9 @@
 
 #include "runtime/AnsiString.h"
 
-namespace platform {
+namespace runtime {
 
 // Decimal digits, a leading '-' for negatives, no padding or separators.
 AnsiString IntToStr(int value);
 
-} // namespace platform
+} // namespace runtime

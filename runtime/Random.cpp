@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace platform {
+namespace runtime {
 namespace {
 
 RandomGenerator& ProcessGenerator() {
@@ -26,4 +26,4 @@ int Random(int range) {
   return BoundedDraw([&generator] { return generator.Next32(); }, range);
 }
 
-} // namespace platform
+} // namespace runtime

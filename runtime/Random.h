@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace runtime {
 
 // PCG32 (XSH-RR): 64 bits of state, 32-bit output, fast and statistically sound.
 class RandomGenerator {
@@ -56,4 +56,4 @@ void Randomize();
 void RandSeed(std::uint64_t seed);
 int Random(int range);
 
-} // namespace platform
+} // namespace runtime

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <stdexcept>
 
-namespace platform {
+namespace runtime {
 namespace {
 
 class Converter {
@@ -58,4 +58,4 @@ std::string AnsiToUtf8(const AnsiString& text) {
   return converter.Convert(text);
 }
 
-} // namespace platform
+} // namespace runtime

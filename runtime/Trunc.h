@@ -4,7 +4,7 @@
 #include <concepts>
 #include <limits>
 
-namespace platform {
+namespace runtime {
 
 // Conversion toward zero: 2.9 gives 2, -0.5 gives 0. Values beyond the int range saturate and
 // NaN gives 0, so a runaway value can never become undefined behaviour in a pixel address.
@@ -22,4 +22,4 @@ int Trunc(Real v) {
   return static_cast<int>(v);
 }
 
-} // namespace platform
+} // namespace runtime

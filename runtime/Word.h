@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace runtime {
 
 // The run-time's unsigned 16-bit word: what virtual-key codes and key events carry.
 using WORD = std::uint16_t;
 
-} // namespace platform
+} // namespace runtime

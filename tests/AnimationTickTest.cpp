@@ -292,7 +292,7 @@ TEST(Fade, TheBrightestLaunchColourReachesBlackWithin463Fades) {
 TEST(Fade, EveryColourUpToWhiteFadesExactlyAsTheLongDoubleDivisionGives) {
   int mismatches = 0;
   for (int color = 0; color <= kWhite; ++color) {
-    mismatches += particles::FadedColor(color) != platform::Trunc(color / 1.03L) ? 1 : 0;
+    mismatches += particles::FadedColor(color) != runtime::Trunc(color / 1.03L) ? 1 : 0;
   }
   EXPECT_EQ(mismatches, 0);
 }

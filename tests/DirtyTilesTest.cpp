@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-using platform::DirtyTiles;
+using raster::DirtyTiles;
 
 namespace {
 

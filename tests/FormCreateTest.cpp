@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using namespace raster;
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(FormCreate, SizesTheWindowToTheScreenAndResetsTheTable) {
   for (const particles::TParticle& p : Table.Particles) {
     ASSERT_EQ(p.X, -1.0F);
   }
-  const platform::PixelSurface& surface = frm->Canvas().Surface();
+  const raster::PixelSurface& surface = frm->Canvas().Surface();
   EXPECT_EQ(QSize(surface.Width(), surface.Height()), screen.size()) << "the canvas covers the window";
 }
 
@@ -96,7 +97,7 @@ TEST_F(FormCreate, ShowsFullScreenUnderTheApplicationTitleAndTicksPaintTheCanvas
   frm->Present();
   EXPECT_EQ(frm->GetPresenter()->Presents(), requests + 1) << "one update request per tick";
   int lit = 0;
-  const platform::PixelSurface& surface = frm->Canvas().Surface();
+  const raster::PixelSurface& surface = frm->Canvas().Surface();
   for (int y = 0; y < surface.Height(); ++y) {
     for (int x = 0; x < surface.Width(); ++x) {
       lit += surface.Pixel(x, y) != clBlack ? 1 : 0;

@@ -22,6 +22,7 @@
 #include <string>
 
 using namespace platform;
+using namespace runtime;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-using namespace platform;
+using namespace raster;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-using platform::AnsiToUtf8;
+using runtime::AnsiToUtf8;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <deque>
 #include <limits>
 
-using namespace platform;
+using namespace runtime;
 
 namespace {
 

@@ -29,7 +29,7 @@ constexpr int kFillTicks = 800;
 
 // Binary PPM, written under a temporary name and renamed, so a reader never sees half of it.
 bool WriteCanvas(const std::string& path) {
-  const platform::PixelSurface& surface = frm->Canvas().Surface();
+  const raster::PixelSurface& surface = frm->Canvas().Surface();
   const std::string partial = path + ".partial";
   std::FILE* out = std::fopen(partial.c_str(), "wb");
   if (out == nullptr) {
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   platform::Application->SetTitle(kTitle);
   platform::Application->CreateForm(frm);
 
-  platform::RandSeed(kSeed);
+  runtime::RandSeed(kSeed);
   Table.ParticleCount = particles::kMaxParticles;
   for (int tick = 0; tick < kFillTicks; ++tick) {
     frm->Timer1Timer(frm->Timer1);

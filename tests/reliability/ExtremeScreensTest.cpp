@@ -30,11 +30,11 @@ class ExtremeScreen : public testing::TestWithParam<Screen> {};
 
 TEST_P(ExtremeScreen, RunsAHundredThousandTicksWithoutFault) {
   const Screen screen = GetParam();
-  platform::RandSeed(7680U * 4320U + static_cast<unsigned>(screen.width * 31 + screen.height));
+  runtime::RandSeed(7680U * 4320U + static_cast<unsigned>(screen.width * 31 + screen.height));
   RuntimeRandom random;
   particles::ParticleTable table = particles::StartedTable(screen.width, screen.height);
 
-  platform::PixelSurface surface;
+  raster::PixelSurface surface;
   surface.Resize(screen.width, screen.height);
   SurfaceCanvas painter(surface);
   CheckingCanvas canvas(DrawArea::For(screen.width, screen.height), &painter);

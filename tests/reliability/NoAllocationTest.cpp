@@ -104,13 +104,13 @@ void PrintTo(const LibraryCase& c, std::ostream* os) {
 class TickAllocation : public testing::TestWithParam<LibraryCase> {};
 
 TEST_P(TickAllocation, IsZero) {
-  platform::RandSeed(48);
+  runtime::RandSeed(48);
   RuntimeRandom random;
   particles::ParticleTable table = particles::StartedTable(kWidth, kHeight);
   // Full: every slot active from the first tick, so the ticks counted launch all of them, then
   // fly, fade and relaunch them with pixels, boosts and ellipses.
   table.ParticleCount = GetParam().fill == Fill::Full ? particles::kMaxParticles : 0;
-  platform::PixelSurface surface;
+  raster::PixelSurface surface;
   surface.Resize(kWidth, kHeight);
   SurfaceCanvas painter(surface);
   CheckingCanvas canvas(DrawArea::For(kWidth, kHeight), GetParam().paint == Paint::PixelSurface ? &painter : nullptr);

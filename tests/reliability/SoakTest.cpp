@@ -42,7 +42,7 @@ std::size_t HeapInUse() { return mallinfo2().uordblks; }
 TEST(Soak, MillionsOfTicksOnFullHdKeepEveryInvariantAndAllocateNothing) {
   const long ticks = FromEnvironment("TREVAN_SOAK_TICKS", kDefaultTicks);
   const auto seed = static_cast<std::uint64_t>(FromEnvironment("TREVAN_SOAK_SEED", kDefaultSeed));
-  platform::RandSeed(seed);
+  runtime::RandSeed(seed);
   RuntimeRandom random;
 
   particles::ParticleTable table = particles::StartedTable(1920, 1080);
