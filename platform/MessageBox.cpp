@@ -3,6 +3,10 @@
 #include "platform/Application.h"
 #include "runtime/TextCodec.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -15,6 +19,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtGui/private/qguiapplication_p.h>
+
+#include <xcb/xcb.h>
 
 namespace platform {
 namespace {
@@ -38,6 +45,7 @@ public:
   // `owner` is the window the box belongs to and stays above; it may be null.
   MessageDialog(const QString& title, const QString& text, QWidget* owner);
 
+  int exec() override;
   void done(int result) override;
 
 protected:
@@ -57,9 +65,17 @@ private:
   void BringBack();
   void JudgeComeBack();
   void RestoreOwner();
+  static bool OnX11();
+  void BecomeModal();
+  void AskForModalState();
+
+  // How long a window manager may take to focus a new box before it is asked to.
+  static constexpr int kFocusWaitMs = 500;
 
   bool open_ = false;
   bool bringBackQueued_ = false;
+  bool awaitingFocus_ = false;
+  QTimer focusWait_;
   QTimer comeBack_;
   QElapsedTimer sinceLoss_;
 };
@@ -87,11 +103,76 @@ MessageDialog::MessageDialog(const QString& title, const QString& text, QWidget*
   ok->setFocus();
 
   comeBack_.setSingleShot(true);
+  focusWait_.setSingleShot(true);
+  connect(&focusWait_, &QTimer::timeout, this, [this] {
+    BecomeModal();
+    activateWindow();
+  });
   connect(&comeBack_, &QTimer::timeout, this, [this] { JudgeComeBack(); });
+}
+
+// Qt asks the window manager to activate a window that is modal as it maps it, and to activate
+// it again whenever the window it blocks loses the focus (_NET_ACTIVE_WINDOW); i3 answers an
+// activation of any window but the full-screen one by taking that window out of full screen, for
+// good. So on X11 the box is mapped as an ordinary dialog of the main window, which a window
+// manager focuses by itself, and made modal once it has the focus: Qt blocks the main window
+// from then on, and the window manager is told as EWMH asks for a mapped window. A window
+// manager that leaves a new window unfocused is asked to activate the box after a moment.
+int MessageDialog::exec() {
+  show();
+  if (!OnX11() || isActiveWindow()) {
+    BecomeModal();
+  } else {
+    awaitingFocus_ = true;
+    focusWait_.start(kFocusWaitMs);
+  }
+  // Already shown: this only runs the box's loop; Qt drops the modality as the box closes.
+  return QDialog::exec();
+}
+
+bool MessageDialog::OnX11() { return qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr; }
+
+void MessageDialog::BecomeModal() {
+  awaitingFocus_ = false;
+  focusWait_.stop();
+  setWindowModality(Qt::ApplicationModal);
+  QGuiApplicationPrivate::showModalWindow(windowHandle());
+  AskForModalState();
+}
+
+void MessageDialog::AskForModalState() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  if (connection == nullptr) {
+    return;
+  }
+  const auto atom = [connection](const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return result;
+  };
+  constexpr std::uint32_t kAdd = 1;
+  constexpr std::uint32_t kFromApplication = 1;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = static_cast<xcb_window_t>(winId());
+  message.type = atom("_NET_WM_STATE");
+  message.data.data32[0] = kAdd;
+  message.data.data32[1] = atom("_NET_WM_STATE_MODAL");
+  message.data.data32[3] = kFromApplication;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
 }
 
 void MessageDialog::done(int result) {
   open_ = false;
+  awaitingFocus_ = false;
+  focusWait_.stop();
   comeBack_.stop();
   QDialog::done(result);
 }
@@ -116,6 +197,9 @@ void MessageDialog::hideEvent(QHideEvent* event) {
 
 void MessageDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && awaitingFocus_ && isActiveWindow()) {
+    BecomeModal();
+  }
   if (event->type() == QEvent::WindowStateChange && open_ && isMinimized()) {
     Lost();
   }

@@ -60,8 +60,9 @@ bool DiffersOutside(const Screenshot& a, const Screenshot& b, const Rect& ignore
 // A private desktop with the program on it; torn down in order, pass or fail.
 class Desktop {
 public:
-  explicit Desktop(ScreenSize size) : size_(size), envelope_(size.width, size.height) {
-    session_ = std::make_unique<XSession>(size.width, size.height);
+  explicit Desktop(ScreenSize size, WindowManager manager = WindowManager::Openbox)
+      : size_(size), envelope_(size.width, size.height) {
+    session_ = std::make_unique<XSession>(size.width, size.height, ServerMemory::Shared, manager);
     x_ = std::make_unique<XClient>(session_->Display());
   }
 
