@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -62,7 +63,10 @@ protected:
                 int openMs = 200) {
     SeenBox seen;
     int ticksAtOpen = 0;
-    QTimer::singleShot(30, [&] {
+    // Declared after what the timers below capture, so that it goes first and takes with it any
+    // timer still pending: none can fire once those are gone.
+    QObject timers;
+    QTimer::singleShot(30, &timers, [&] {
       auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (box == nullptr) {
         return;
@@ -70,7 +74,10 @@ protected:
       seen.open = true;
       seen.countWhenOpened = Table.ParticleCount;
       ticksAtOpen = ticks_;
-      QTimer::singleShot(openMs, [&, box] {
+      QTimer::singleShot(openMs, &timers, [&, box = QPointer<QDialog>(box)] {
+        if (box == nullptr) {
+          return;
+        }
         seen.title = box->windowTitle();
         const auto labels = box->findChildren<QLabel*>();
         seen.text = labels.size() == 1 ? labels.front()->text() : QString();
@@ -136,11 +143,15 @@ TEST_F(Keyboard, LeftArrowShowsTheDedicationBox) {
 TEST_F(Keyboard, ThePercentageIsTakenWhenTheKeyIsPressed) {
   Table.ParticleCount = 200;
   SeenBox seen;
-  QTimer::singleShot(30, [&] {
+  QObject timers; // after what the timers capture: see Press
+  QTimer::singleShot(30, &timers, [&] {
     Table.ParticleCount = 990; // slots activated behind the box
     auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
-    QTimer::singleShot(30, [&, box] {
+    QTimer::singleShot(30, &timers, [&, box = QPointer<QDialog>(box)] {
+      if (box == nullptr) {
+        return;
+      }
       seen.text = box->findChild<QLabel*>()->text();
       QTest::keyClick(box, Qt::Key_Escape);
     });
@@ -152,7 +163,8 @@ TEST_F(Keyboard, ThePercentageIsTakenWhenTheKeyIsPressed) {
 TEST_F(Keyboard, OtherKeysDoNothing) {
   for (Qt::Key key : {Qt::Key_Space, Qt::Key_A, Qt::Key_Right, Qt::Key_F1, Qt::Key_Shift, Qt::Key_Up}) {
     bool opened = false;
-    QTimer::singleShot(0, [&] {
+    QObject timers; // after what the timer captures: see Press
+    QTimer::singleShot(0, &timers, [&] {
       if (QApplication::activeModalWidget() != nullptr) {
         opened = true;
         QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
@@ -170,7 +182,8 @@ TEST_F(Keyboard, OtherKeysDoNothing) {
 TEST_F(Keyboard, ABoxMinimisedWithTheFormBringsBothBack) {
   bool boxBack = false;
   bool formBack = false;
-  QTimer::singleShot(30, [&] {
+  QObject timers; // after what the timer captures: see Press
+  QTimer::singleShot(30, &timers, [&] {
     auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
     frm->Handle()->showMinimized();

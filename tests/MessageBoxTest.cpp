@@ -50,7 +50,9 @@ protected:
   bool WithBox(const AnsiString& text, const std::function<void(QDialog&)>& look, int limitMs = 5000) {
     bool seen = false;
     bool overran = false;
-    QTimer::singleShot(50, [&] {
+    // After what the timer captures, so that a timer still pending goes with it.
+    QObject timers;
+    QTimer::singleShot(50, &timers, [&] {
       QDialog* box = OpenBox();
       if (box == nullptr) {
         return;
