@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QLabel>
@@ -19,7 +20,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <QtGui/private/qguiapplication_p.h>
 
 #include <xcb/xcb.h>
 
@@ -45,7 +45,8 @@ public:
   // `owner` is the window the box belongs to and stays above; it may be null.
   MessageDialog(const QString& title, const QString& text, QWidget* owner);
 
-  int exec() override;
+  // Shows the box and returns once it is dismissed; the message loop runs meanwhile.
+  int Run();
   void done(int result) override;
 
 protected:
@@ -65,8 +66,6 @@ private:
   void BringBack();
   void JudgeComeBack();
   void RestoreOwner();
-  static bool OnX11();
-  void BecomeModal();
   void AskForModalState();
 
   // How long a window manager may take to focus a new box before it is asked to.
@@ -74,7 +73,6 @@ private:
 
   bool open_ = false;
   bool bringBackQueued_ = false;
-  bool awaitingFocus_ = false;
   QTimer focusWait_;
   QTimer comeBack_;
   QElapsedTimer sinceLoss_;
@@ -105,39 +103,68 @@ MessageDialog::MessageDialog(const QString& title, const QString& text, QWidget*
   comeBack_.setSingleShot(true);
   focusWait_.setSingleShot(true);
   connect(&focusWait_, &QTimer::timeout, this, [this] {
-    BecomeModal();
-    activateWindow();
+    if (open_ && !isActiveWindow()) {
+      activateWindow();
+    }
   });
   connect(&comeBack_, &QTimer::timeout, this, [this] { JudgeComeBack(); });
 }
 
-// Qt asks the window manager to activate a window that is modal as it maps it, and to activate
-// it again whenever the window it blocks loses the focus (_NET_ACTIVE_WINDOW); i3 answers an
-// activation of any window but the full-screen one by taking that window out of full screen, for
-// good. So on X11 the box is mapped as an ordinary dialog of the main window, which a window
-// manager focuses by itself, and made modal once it has the focus: Qt blocks the main window
-// from then on, and the window manager is told as EWMH asks for a mapped window. A window
-// manager that leaves a new window unfocused is asked to activate the box after a moment.
-int MessageDialog::exec() {
+// The owner's input, kept from it while a box is open: keys, clicks and the window system's
+// request to close it do nothing.
+class HoldInput : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+      return true;
+    case QEvent::Close:
+      event->ignore();
+      return true;
+    default:
+      return false;
+    }
+  }
+};
+
+// Qt asks the window manager to activate a window it treats as modal as it maps it, and again
+// whenever a window it blocks loses the focus (_NET_ACTIVE_WINDOW); i3 answers an activation of
+// any window but the full-screen one by taking that one out of full screen, for good. So the box
+// is not modal to Qt: it is shown as an ordinary dialog of the main window, which a window
+// manager focuses by itself (one that does not is asked to after a moment), the window manager
+// is told that it is modal, as EWMH asks for a mapped window, and the main window's input is held
+// here until the box is done.
+int MessageDialog::Run() {
+  HoldInput hold;
+  QWidget* owner = parentWidget();
+  if (owner != nullptr) {
+    owner->installEventFilter(&hold);
+  }
   show();
-  if (!OnX11() || isActiveWindow()) {
-    BecomeModal();
-  } else {
-    awaitingFocus_ = true;
+  // What the box is, for whoever asks; Qt does not take it up for a window already shown.
+  setWindowModality(Qt::ApplicationModal);
+  AskForModalState();
+  if (!isActiveWindow()) {
     focusWait_.start(kFocusWaitMs);
   }
-  // Already shown: this only runs the box's loop; Qt drops the modality as the box closes.
-  return QDialog::exec();
-}
-
-bool MessageDialog::OnX11() { return qGuiApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr; }
-
-void MessageDialog::BecomeModal() {
-  awaitingFocus_ = false;
-  focusWait_.stop();
-  setWindowModality(Qt::ApplicationModal);
-  QGuiApplicationPrivate::showModalWindow(windowHandle());
-  AskForModalState();
+  QEventLoop loop;
+  connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+  if (isVisible()) {
+    loop.exec(QEventLoop::DialogExec);
+  }
+  if (owner != nullptr) {
+    owner->removeEventFilter(&hold);
+  }
+  return result();
 }
 
 void MessageDialog::AskForModalState() {
@@ -171,7 +198,6 @@ void MessageDialog::AskForModalState() {
 
 void MessageDialog::done(int result) {
   open_ = false;
-  awaitingFocus_ = false;
   focusWait_.stop();
   comeBack_.stop();
   QDialog::done(result);
@@ -197,8 +223,8 @@ void MessageDialog::hideEvent(QHideEvent* event) {
 
 void MessageDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && awaitingFocus_ && isActiveWindow()) {
-    BecomeModal();
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    focusWait_.stop();
   }
   if (event->type() == QEvent::WindowStateChange && open_ && isMinimized()) {
     Lost();
@@ -311,7 +337,7 @@ void ShowMessage(const runtime::AnsiString& text) {
                     BoxText(text), Owner());
   CentreOnScreen centre;
   box.installEventFilter(&centre);
-  box.exec();
+  box.Run();
 }
 
 } // namespace platform

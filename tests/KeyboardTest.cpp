@@ -1,6 +1,7 @@
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
+#include "support/OpenBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,7 +68,7 @@ protected:
     // timer still pending: none can fire once those are gone.
     QObject timers;
     QTimer::singleShot(30, &timers, [&] {
-      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      auto* box = OpenBox();
       if (box == nullptr) {
         return;
       }
@@ -146,7 +147,7 @@ TEST_F(Keyboard, ThePercentageIsTakenWhenTheKeyIsPressed) {
   QObject timers; // after what the timers capture: see Press
   QTimer::singleShot(30, &timers, [&] {
     Table.ParticleCount = 990; // slots activated behind the box
-    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    auto* box = OpenBox();
     ASSERT_NE(box, nullptr);
     QTimer::singleShot(30, &timers, [&, box = QPointer<QDialog>(box)] {
       if (box == nullptr) {
@@ -165,9 +166,9 @@ TEST_F(Keyboard, OtherKeysDoNothing) {
     bool opened = false;
     QObject timers; // after what the timer captures: see Press
     QTimer::singleShot(0, &timers, [&] {
-      if (QApplication::activeModalWidget() != nullptr) {
+      if (OpenBox() != nullptr) {
         opened = true;
-        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+        QTest::keyClick(OpenBox(), Qt::Key_Escape);
       }
     });
     QTest::keyClick(frm->Handle(), key);
@@ -184,11 +185,11 @@ TEST_F(Keyboard, ABoxMinimisedWithTheFormBringsBothBack) {
   bool formBack = false;
   QObject timers; // after what the timer captures: see Press
   QTimer::singleShot(30, &timers, [&] {
-    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    auto* box = OpenBox();
     ASSERT_NE(box, nullptr);
     frm->Handle()->showMinimized();
     box->showMinimized();
-    boxBack = QTest::qWaitFor([&] { return box->isVisible() && !box->isMinimized() && QApplication::activeModalWidget() == box; });
+    boxBack = QTest::qWaitFor([&] { return box->isVisible() && !box->isMinimized() && OpenBox() == box; });
     formBack = QTest::qWaitFor([&] { return frm->Visible() && !frm->Handle()->isMinimized(); });
     QTest::keyClick(box, Qt::Key_Escape);
   });
@@ -196,6 +197,42 @@ TEST_F(Keyboard, ABoxMinimisedWithTheFormBringsBothBack) {
   EXPECT_TRUE(boxBack);
   EXPECT_TRUE(formBack);
   EXPECT_TRUE(frm->Visible()) << "Escape on the box closed the form";
+}
+
+// The box holds the form's input while it is open: a key on the form opens no second box and
+// Escape there does not end the program, nor does the window system's request to close the form.
+TEST_F(Keyboard, WhileABoxIsOpenTheFormTakesNoKeysAndRefusesToClose) {
+  int moreBoxes = 0;
+  bool formClosed = true;
+  bool formVisible = false;
+  QObject timers; // after what the timer captures: see Press
+  QTimer::singleShot(30, &timers, [&] {
+    QDialog* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    // A key that got through would open a box of its own and wait in its loop: there this
+    // counts it and closes it, so that the test fails rather than waits.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&moreBoxes, box] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* other = qobject_cast<QDialog*>(widget); other != nullptr && other != box && other->isVisible()) {
+          ++moreBoxes;
+          other->reject();
+        }
+      }
+    });
+    closer.start(20);
+    QTest::keyClick(frm->Handle(), Qt::Key_Return);
+    QTest::keyClick(frm->Handle(), Qt::Key_Left);
+    QTest::keyClick(frm->Handle(), Qt::Key_Escape);
+    formClosed = frm->Handle()->close();
+    formVisible = frm->Visible();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  QTest::keyClick(frm->Handle(), Qt::Key_Return);
+  EXPECT_EQ(moreBoxes, 0) << "keys on the form opened more boxes";
+  EXPECT_FALSE(formClosed) << "the form closed under its box";
+  EXPECT_TRUE(formVisible) << "a key or a close request on the form closed it under its box";
+  EXPECT_EQ(OpenBox(), nullptr);
 }
 
 // Last, since it ends the form.

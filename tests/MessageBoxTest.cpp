@@ -4,6 +4,7 @@
 #include "app/Title.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
+#include "support/OpenBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,7 +43,6 @@ protected:
     app_ = nullptr;
   }
 
-  static QDialog* OpenBox() { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); }
 
   // Shows `text` and, once the box is up, runs `look` on it inside the box's own loop. `look`
   // must end with the box dismissed; should it not, the box is closed after `limitMs` and the
