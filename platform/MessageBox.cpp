@@ -4,9 +4,14 @@
 #include "platform/FormWindow.h"
 #include "runtime/TextCodec.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QLabel>
@@ -16,6 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 namespace platform {
 namespace {
@@ -39,6 +46,8 @@ public:
   // `owner` is the window the box belongs to and stays above; it may be null.
   MessageDialog(const QString& title, const QString& text, QWidget* owner);
 
+  // Shows the box and returns once it is dismissed; the message loop runs meanwhile.
+  int Run();
   void done(int result) override;
 
 protected:
@@ -58,9 +67,14 @@ private:
   void BringBack();
   void JudgeComeBack();
   void RestoreOwner();
+  void AskForModalState();
+
+  // How long a window manager may take to focus a new box before it is asked to.
+  static constexpr int kFocusWaitMs = 500;
 
   bool open_ = false;
   bool bringBackQueued_ = false;
+  QTimer focusWait_;
   QTimer comeBack_;
   QElapsedTimer sinceLoss_;
 };
@@ -88,11 +102,104 @@ MessageDialog::MessageDialog(const QString& title, const QString& text, QWidget*
   ok->setFocus();
 
   comeBack_.setSingleShot(true);
+  focusWait_.setSingleShot(true);
+  connect(&focusWait_, &QTimer::timeout, this, [this] {
+    if (open_ && !isActiveWindow()) {
+      activateWindow();
+    }
+  });
   connect(&comeBack_, &QTimer::timeout, this, [this] { JudgeComeBack(); });
+}
+
+// The owner's input, kept from it while a box is open: keys, clicks and the window system's
+// request to close it do nothing.
+class HoldInput : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+      return true;
+    case QEvent::Close:
+      event->ignore();
+      return true;
+    default:
+      return false;
+    }
+  }
+};
+
+// Qt asks the window manager to activate a window it treats as modal as it maps it, and again
+// whenever a window it blocks loses the focus (_NET_ACTIVE_WINDOW); i3 answers an activation of
+// any window but the full-screen one by taking that one out of full screen, for good. So the box
+// is not modal to Qt: it is shown as an ordinary dialog of the main window, which a window
+// manager focuses by itself (one that does not is asked to after a moment), the window manager
+// is told that it is modal, as EWMH asks for a mapped window, and the main window's input is held
+// here until the box is done.
+int MessageDialog::Run() {
+  HoldInput hold;
+  QWidget* owner = parentWidget();
+  if (owner != nullptr) {
+    owner->installEventFilter(&hold);
+  }
+  show();
+  // What the box is, for whoever asks; Qt does not take it up for a window already shown.
+  setWindowModality(Qt::ApplicationModal);
+  AskForModalState();
+  if (!isActiveWindow()) {
+    focusWait_.start(kFocusWaitMs);
+  }
+  QEventLoop loop;
+  connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+  if (isVisible()) {
+    loop.exec(QEventLoop::DialogExec);
+  }
+  if (owner != nullptr) {
+    owner->removeEventFilter(&hold);
+  }
+  return result();
+}
+
+void MessageDialog::AskForModalState() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+  if (connection == nullptr) {
+    return;
+  }
+  const auto atom = [connection](const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t result = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return result;
+  };
+  constexpr std::uint32_t kAdd = 1;
+  constexpr std::uint32_t kFromApplication = 1;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = static_cast<xcb_window_t>(winId());
+  message.type = atom("_NET_WM_STATE");
+  message.data.data32[0] = kAdd;
+  message.data.data32[1] = atom("_NET_WM_STATE_MODAL");
+  message.data.data32[3] = kFromApplication;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
 }
 
 void MessageDialog::done(int result) {
   open_ = false;
+  focusWait_.stop();
   comeBack_.stop();
   QDialog::done(result);
 }
@@ -117,6 +224,9 @@ void MessageDialog::hideEvent(QHideEvent* event) {
 
 void MessageDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    focusWait_.stop();
+  }
   if (event->type() == QEvent::WindowStateChange && open_ && isMinimized()) {
     Lost();
   }
@@ -228,7 +338,7 @@ void ShowMessage(const runtime::AnsiString& text) {
                     BoxText(text), Owner());
   CentreOnScreen centre;
   box.installEventFilter(&centre);
-  box.exec();
+  box.Run();
 }
 
 } // namespace platform

@@ -268,7 +268,7 @@ TEST(Flight, SlotsAreVisitedInAscendingOrderSoALaterEraseCoversAnEarlierDraw) {
                                              RC::PixelAt(51, 55, 0x222222)}));
 }
 
-TEST(Fade, TheBrightestLaunchColourReachesBlackWithin463Fades) {
+TEST(Fade, TheBrightestLaunchColourReachesBlackAfterExactly463Fades) {
   ParticleTable table = StartedTable();
   table.ParticleCount = kMaxParticles; // no activation draw
   for (TParticle& p : table.Particles) {
@@ -285,8 +285,7 @@ TEST(Fade, TheBrightestLaunchColourReachesBlackWithin463Fades) {
     ++fades;
     EXPECT_GE(table.Particles[0].Color, 0);
   }
-  EXPECT_LE(fades, 463);
-  EXPECT_GT(fades, 400);
+  EXPECT_EQ(fades, 463) << "fades until the colour reached 0, at " << table.Particles[0].Color;
 }
 
 TEST(Fade, EveryColourUpToWhiteFadesExactlyAsTheLongDoubleDivisionGives) {

@@ -3,12 +3,14 @@
 #include "app/Unit1.h"
 #include "platform/Application.h"
 #include "platform/FormWindow.h"
+#include "support/OpenBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -64,15 +66,21 @@ protected:
                 int openMs = 200) {
     SeenBox seen;
     int ticksAtOpen = 0;
-    QTimer::singleShot(30, [&] {
-      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    // Declared after what the timers below capture, so that it goes first and takes with it any
+    // timer still pending: none can fire once those are gone.
+    QObject timers;
+    QTimer::singleShot(30, &timers, [&] {
+      auto* box = OpenBox();
       if (box == nullptr) {
         return;
       }
       seen.open = true;
       seen.countWhenOpened = Table.ParticleCount;
       ticksAtOpen = ticks_;
-      QTimer::singleShot(openMs, [&, box] {
+      QTimer::singleShot(openMs, &timers, [&, box = QPointer<QDialog>(box)] {
+        if (box == nullptr) {
+          return;
+        }
         seen.title = box->windowTitle();
         const auto labels = box->findChildren<QLabel*>();
         seen.text = labels.size() == 1 ? labels.front()->text() : QString();
@@ -138,11 +146,15 @@ TEST_F(Keyboard, LeftArrowShowsTheDedicationBox) {
 TEST_F(Keyboard, ThePercentageIsTakenWhenTheKeyIsPressed) {
   Table.ParticleCount = 200;
   SeenBox seen;
-  QTimer::singleShot(30, [&] {
+  QObject timers; // after what the timers capture: see Press
+  QTimer::singleShot(30, &timers, [&] {
     Table.ParticleCount = 990; // slots activated behind the box
-    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    auto* box = OpenBox();
     ASSERT_NE(box, nullptr);
-    QTimer::singleShot(30, [&, box] {
+    QTimer::singleShot(30, &timers, [&, box = QPointer<QDialog>(box)] {
+      if (box == nullptr) {
+        return;
+      }
       seen.text = box->findChild<QLabel*>()->text();
       QTest::keyClick(box, Qt::Key_Escape);
     });
@@ -154,10 +166,11 @@ TEST_F(Keyboard, ThePercentageIsTakenWhenTheKeyIsPressed) {
 TEST_F(Keyboard, OtherKeysDoNothing) {
   for (Qt::Key key : {Qt::Key_Space, Qt::Key_A, Qt::Key_Right, Qt::Key_F1, Qt::Key_Shift, Qt::Key_Up}) {
     bool opened = false;
-    QTimer::singleShot(0, [&] {
-      if (QApplication::activeModalWidget() != nullptr) {
+    QObject timers; // after what the timer captures: see Press
+    QTimer::singleShot(0, &timers, [&] {
+      if (OpenBox() != nullptr) {
         opened = true;
-        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+        QTest::keyClick(OpenBox(), Qt::Key_Escape);
       }
     });
     QTest::keyClick(frm->Handle(), key);
@@ -172,12 +185,13 @@ TEST_F(Keyboard, OtherKeysDoNothing) {
 TEST_F(Keyboard, ABoxMinimisedWithTheFormBringsBothBack) {
   bool boxBack = false;
   bool formBack = false;
-  QTimer::singleShot(30, [&] {
-    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+  QObject timers; // after what the timer captures: see Press
+  QTimer::singleShot(30, &timers, [&] {
+    auto* box = OpenBox();
     ASSERT_NE(box, nullptr);
     frm->Handle()->showMinimized();
     box->showMinimized();
-    boxBack = QTest::qWaitFor([&] { return box->isVisible() && !box->isMinimized() && QApplication::activeModalWidget() == box; });
+    boxBack = QTest::qWaitFor([&] { return box->isVisible() && !box->isMinimized() && OpenBox() == box; });
     formBack = QTest::qWaitFor([&] { return frm->Visible() && !frm->Handle()->isMinimized(); });
     QTest::keyClick(box, Qt::Key_Escape);
   });
@@ -185,6 +199,42 @@ TEST_F(Keyboard, ABoxMinimisedWithTheFormBringsBothBack) {
   EXPECT_TRUE(boxBack);
   EXPECT_TRUE(formBack);
   EXPECT_TRUE(frm->Visible()) << "Escape on the box closed the form";
+}
+
+// The box holds the form's input while it is open: a key on the form opens no second box and
+// Escape there does not end the program, nor does the window system's request to close the form.
+TEST_F(Keyboard, WhileABoxIsOpenTheFormTakesNoKeysAndRefusesToClose) {
+  int moreBoxes = 0;
+  bool formClosed = true;
+  bool formVisible = false;
+  QObject timers; // after what the timer captures: see Press
+  QTimer::singleShot(30, &timers, [&] {
+    QDialog* box = OpenBox();
+    ASSERT_NE(box, nullptr);
+    // A key that got through would open a box of its own and wait in its loop: there this
+    // counts it and closes it, so that the test fails rather than waits.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&moreBoxes, box] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* other = qobject_cast<QDialog*>(widget); other != nullptr && other != box && other->isVisible()) {
+          ++moreBoxes;
+          other->reject();
+        }
+      }
+    });
+    closer.start(20);
+    QTest::keyClick(frm->Handle(), Qt::Key_Return);
+    QTest::keyClick(frm->Handle(), Qt::Key_Left);
+    QTest::keyClick(frm->Handle(), Qt::Key_Escape);
+    formClosed = frm->Handle()->close();
+    formVisible = frm->Visible();
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  QTest::keyClick(frm->Handle(), Qt::Key_Return);
+  EXPECT_EQ(moreBoxes, 0) << "keys on the form opened more boxes";
+  EXPECT_FALSE(formClosed) << "the form closed under its box";
+  EXPECT_TRUE(formVisible) << "a key or a close request on the form closed it under its box";
+  EXPECT_EQ(OpenBox(), nullptr);
 }
 
 // Last, since it ends the form.

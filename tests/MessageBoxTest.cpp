@@ -5,6 +5,7 @@
 #include "app/Title.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
+#include "support/OpenBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,7 +44,6 @@ protected:
     app_ = nullptr;
   }
 
-  static QDialog* OpenBox() { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); }
 
   // Shows `text` and, once the box is up, runs `look` on it inside the box's own loop. `look`
   // must end with the box dismissed; should it not, the box is closed after `limitMs` and the
@@ -51,7 +51,9 @@ protected:
   bool WithBox(const AnsiString& text, const std::function<void(QDialog&)>& look, int limitMs = 5000) {
     bool seen = false;
     bool overran = false;
-    QTimer::singleShot(50, [&] {
+    // After what the timer captures, so that a timer still pending goes with it.
+    QObject timers;
+    QTimer::singleShot(50, &timers, [&] {
       QDialog* box = OpenBox();
       if (box == nullptr) {
         return;

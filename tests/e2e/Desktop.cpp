@@ -1,6 +1,9 @@
 #include "e2e/Desktop.h"
 
 #include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -17,6 +20,63 @@ bool DiffersOutside(const Screenshot& a, const Screenshot& b, const Rect& ignore
     }
   }
   return false;
+}
+
+namespace {
+
+std::string Words(const std::vector<std::string>& atoms) {
+  std::string text;
+  for (const std::string& atom : atoms) {
+    text += (text.empty() ? "" : " ") + atom;
+  }
+  return text.empty() ? "-" : text;
+}
+
+} // namespace
+
+void Desktop::ReportFailure() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const char* withoutMitShm = std::getenv("TREVAN_E2E_WITHOUT_MIT_SHM");
+  const bool apart = withoutMitShm != nullptr && std::string(withoutMitShm) == "1";
+  const std::string name = std::string(apart ? "without-mit-shm." : "") + test->test_suite_name() + "." + test->name();
+  std::ostringstream out;
+  out << "--- what " << name << " saw\n";
+  if (program_) {
+    out << "seed " << program_->Seed() << "; run it again with the same spray:\n  TREVAN_E2E_SEED=" << program_->Seed()
+        << " ctest --test-dir build/test --output-on-failure -R '^" << name << "$'\n";
+  }
+  out << Name(size_) << " screen under " << Name(manager_);
+  if (program_) {
+    out << ", at most " << program_->TicksSoFar() << " ticks run";
+    if (const auto status = Process().Status()) {
+      out << ", the program " << status->Describe();
+    }
+  }
+  out << "\n";
+  if (x_) {
+    if (program_) {
+      for (const WindowId window : x_->VisibleWindowsOf(Process().Pid())) {
+        out << "window " << window << (window == main_ ? " (main)" : "") << " at "
+            << ToString(x_->Geometry(window).value_or(Rect{})) << ", _NET_WM_STATE "
+            << Words(x_->AtomListProperty(window, "_NET_WM_STATE")) << "\n";
+      }
+    }
+    out << "keyboard focus on window " << x_->FocusedWindow() << ", active window " << x_->ActiveWindow().value_or(0) << "\n";
+    if (lastShot_.width == 0) {
+      lastShot_ = x_->Capture();
+    }
+  }
+  if (lastShot_.width != 0) {
+    std::string file = std::string(test->name()) + ".ppm";
+    std::replace(file.begin(), file.end(), '/', '-');
+    lastShot_.Save(file);
+    out << "screenshot (the last one taken, or one taken now): " << std::filesystem::absolute(file).string() << "\n";
+  }
+  if (program_) {
+    out << "--- program stderr:\n" << program_->Stderr();
+  }
+  out << session_->Logs();
+  std::cerr << out.str();
 }
 
 ::testing::AssertionResult CentredBox(XClient& x, WindowId box, ScreenSize screen, Rect& frame) {

@@ -60,27 +60,15 @@ bool DiffersOutside(const Screenshot& a, const Screenshot& b, const Rect& ignore
 // A private desktop with the program on it; torn down in order, pass or fail.
 class Desktop {
 public:
-  explicit Desktop(ScreenSize size) : size_(size), envelope_(size.width, size.height) {
-    session_ = std::make_unique<XSession>(size.width, size.height);
+  explicit Desktop(ScreenSize size, WindowManager manager = WindowManager::Openbox)
+      : size_(size), manager_(manager), envelope_(size.width, size.height) {
+    session_ = std::make_unique<XSession>(size.width, size.height, ServerMemory::Shared, manager);
     x_ = std::make_unique<XClient>(session_->Display());
   }
 
   ~Desktop() {
     if (testing::Test::HasFailure()) {
-      if (x_ && lastShot_.width == 0) {
-        lastShot_ = x_->Capture();
-      }
-      if (lastShot_.width != 0) {
-        const std::string path = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".ppm";
-        std::string safe = path;
-        std::replace(safe.begin(), safe.end(), '/', '-');
-        lastShot_.Save(safe);
-        std::cerr << "screenshot: " << std::filesystem::absolute(safe).string() << "\n";
-      }
-      if (program_) {
-        std::cerr << "--- program stderr:\n" << program_->Stderr();
-      }
-      std::cerr << session_->Logs();
+      ReportFailure();
     }
     program_.reset();
     x_.reset();
@@ -160,7 +148,13 @@ public:
   }
 
 private:
+  // What a failed case saw, on stderr: how to run it again with the same spray, the desktop,
+  // the program's windows as the window manager left them, a screenshot, and what the program,
+  // the server and the window manager said.
+  void ReportFailure();
+
   ScreenSize size_;
+  WindowManager manager_;
   SprayEnvelope envelope_;
   std::unique_ptr<XSession> session_;
   std::unique_ptr<XClient> x_;

@@ -3,6 +3,7 @@
 #include "e2e/ChildProcess.h"
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,10 +17,17 @@ inline constexpr std::chrono::milliseconds kTickPeriod{TREVAN_TICK_PERIOD_MS};
 // once per period counted from the start, however late some ticks come.
 long MostTicksIn(Clock::duration elapsed);
 
-// The program under test, started on a session as a person's desktop would start it.
+// The seed a program started now is given: TREVAN_E2E_SEED when it is set (to run a failed case
+// again as it was), otherwise a fresh one.
+std::uint64_t ChooseSeed();
+
+// The program under test, started on a session as a person's desktop would start it: the
+// program's own form unit, with its generator seeded with `seed` (tests/e2e/SeededProgram.cpp).
 class Program {
 public:
-  explicit Program(const std::map<std::string, std::string>& environment, const std::string& dir);
+  explicit Program(const std::map<std::string, std::string>& environment, const std::string& dir,
+                   std::uint64_t seed = ChooseSeed());
+  std::uint64_t Seed() const { return seed_; }
   ChildProcess& Process() { return *process_; }
   std::string Stderr() const { return ReadFile(stderrPath_); }
   std::string Stdout() const { return ReadFile(stdoutPath_); }
@@ -27,6 +35,7 @@ public:
   long TicksSoFar() const;
 
 private:
+  std::uint64_t seed_;
   std::string stdoutPath_;
   std::string stderrPath_;
   std::unique_ptr<ChildProcess> process_;

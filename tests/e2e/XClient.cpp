@@ -1,5 +1,7 @@
 #include "e2e/XClient.h"
 
+#include <algorithm>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -194,18 +196,31 @@ std::optional<long> XClient::Pid(WindowId window) {
 
 std::vector<WindowId> XClient::VisibleWindowsOf(long pid) {
   std::vector<WindowId> candidates = ClientList();
-  ::Window root = 0;
-  ::Window parent = 0;
-  ::Window* children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(display_, Root(), &root, &parent, &children, &count) != 0 && children != nullptr) {
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes attributes{};
-      if (XGetWindowAttributes(display_, children[i], &attributes) != 0 && attributes.override_redirect) {
-        candidates.push_back(children[i]);
+  // Unmanaged (override-redirect) windows are children of the root; and a window manager may be
+  // late to list a client it has framed already (i3 is, with a full-screen one), so the windows
+  // inside the root's children count too.
+  const auto childrenOf = [this](WindowId parentWindow) {
+    std::vector<WindowId> result;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, parentWindow, &root, &parent, &children, &count) != 0 && children != nullptr) {
+      result.assign(children, children + count);
+      XFree(children);
+    }
+    return result;
+  };
+  for (const WindowId child : childrenOf(Root())) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display_, child, &attributes) != 0 && attributes.override_redirect) {
+      candidates.push_back(child);
+    }
+    for (const WindowId client : childrenOf(child)) {
+      if (std::find(candidates.begin(), candidates.end(), client) == candidates.end()) {
+        candidates.push_back(client);
       }
     }
-    XFree(children);
   }
   std::vector<WindowId> windows;
   for (const WindowId window : candidates) {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -63,8 +64,11 @@ bool SuiteWithoutSharedMemory() {
 
 } // namespace
 
-XSession::XSession(int width, int height, ServerMemory memory)
-    : memory_(memory == ServerMemory::Shared && SuiteWithoutSharedMemory() ? ServerMemory::WithoutMitShm : memory) {
+std::string Name(WindowManager manager) { return manager == WindowManager::I3 ? "i3" : "openbox"; }
+
+XSession::XSession(int width, int height, ServerMemory memory, WindowManager manager)
+    : memory_(memory == ServerMemory::Shared && SuiteWithoutSharedMemory() ? ServerMemory::WithoutMitShm : memory),
+      manager_(manager) {
   mkdir(dir_.File("runtime").c_str(), 0700);
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -93,17 +97,24 @@ XSession::XSession(int width, int height, ServerMemory memory)
   }
   close(fds[0]);
 
+  if (manager_ == WindowManager::I3) {
+    // Debian's default configuration, bar and all, as the session's own: with none there, that
+    // configuration starts a wizard that takes the keyboard to offer to write one.
+    mkdir(dir_.File("config").c_str(), 0700);
+    mkdir(dir_.File("config/i3").c_str(), 0700);
+    std::ofstream(dir_.File("config/i3/config")) << ReadFile("/etc/i3/config");
+  }
   ChildProcess::Options wm;
-  wm.argv = {"openbox", "--sm-disable"};
+  wm.argv = manager_ == WindowManager::I3 ? std::vector<std::string>{"i3"} : std::vector<std::string>{"openbox", "--sm-disable"};
   wm.env = ClientEnvironment();
-  wm.stdoutPath = dir_.File("openbox.log");
-  wm.stderrPath = dir_.File("openbox.err");
+  wm.stdoutPath = dir_.File("wm.log");
+  wm.stderrPath = dir_.File("wm.err");
   windowManager_ = std::make_unique<ChildProcess>(wm);
   XClient client(display_);
   const auto deadline = Clock::now() + kWindowManagerStartTimeout;
   while (!client.WindowManagerCheck()) {
     if (Clock::now() > deadline || !windowManager_->Running()) {
-      throw std::runtime_error("openbox did not take over the display\n" + Logs());
+      throw std::runtime_error(Name(manager_) + " did not take over the display\n" + Logs());
     }
     std::this_thread::sleep_for(20ms);
   }
@@ -120,7 +131,7 @@ void XSession::AwaitWindowManagerLoop(XClient& client) {
   const auto await = [&](const char* what, auto&& done) {
     while (!done()) {
       if (Clock::now() > deadline || !windowManager_->Running()) {
-        throw std::runtime_error(std::string("openbox did not ") + what + " within " +
+        throw std::runtime_error(Name(manager_) + " did not " + what + " within " +
                                  std::to_string(kWindowManagerStartTimeout.count()) + " s\n" + Logs());
       }
       client.TouchRoot();
@@ -154,7 +165,7 @@ void XSession::KillServer(int signal) {
 }
 
 std::string XSession::Logs() const {
-  return "--- Xvfb:\n" + ReadFile(dir_.File("xvfb.log")) + "--- openbox:\n" + ReadFile(dir_.File("openbox.err"));
+  return "--- Xvfb:\n" + ReadFile(dir_.File("xvfb.log")) + "--- " + Name(manager_) + ":\n" + ReadFile(dir_.File("wm.err"));
 }
 
 } // namespace e2e

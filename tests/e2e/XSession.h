@@ -10,9 +10,10 @@ namespace e2e {
 
 class XClient;
 
-// A private X desktop: Xvfb on a display number it picks itself (-displayfd), and openbox, a
-// small window manager that frames windows and honours the full-screen state as desktops do.
-// Both are stopped when the session goes, whatever the test did.
+// A private X desktop: Xvfb on a display number it picks itself (-displayfd), and a window
+// manager: openbox, a small one that frames windows and honours the full-screen state as desktops
+// do, or i3, a tiling one with its bar, in Debian's default configuration. Both are stopped when
+// the session goes, whatever the test did.
 //
 // How the server can share memory with its clients. Without MIT-SHM, or for the whole suite
 // when TREVAN_E2E_WITHOUT_MIT_SHM=1 is set (as CTest's second run of it does), the server lacks
@@ -21,9 +22,13 @@ class XClient;
 // sharing memory with the server.
 enum class ServerMemory { Shared, WithoutMitShm, ApartFromClients };
 
+enum class WindowManager { Openbox, I3 };
+std::string Name(WindowManager manager);
+
 class XSession {
 public:
-  XSession(int width, int height, ServerMemory memory = ServerMemory::Shared);
+  XSession(int width, int height, ServerMemory memory = ServerMemory::Shared,
+           WindowManager manager = WindowManager::Openbox);
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
@@ -45,6 +50,7 @@ private:
 
   TempDir dir_;
   ServerMemory memory_;
+  WindowManager manager_;
   std::string display_;
   std::unique_ptr<ChildProcess> server_;
   std::unique_ptr<ChildProcess> windowManager_;
