@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Presenter.h"
 #include "platform/Timer.h"
+#include "support/OpenBox.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -95,7 +96,7 @@ TEST_F(Road, AnExceptionFromAKeyHandlerEndsRunWithIt) {
 TEST_F(Road, AnExceptionFromATimerHandlerWhileABoxIsOpenEndsTheBoxAndRunWithIt) {
   bool boxWasOpen = false;
   frm->Timer1->OnTimer = [&](TObject*) {
-    if (QApplication::activeModalWidget() != nullptr) {
+    if (OpenBox() != nullptr) {
       boxWasOpen = true;
       throw std::runtime_error("the tick failed behind the box");
     }
@@ -105,7 +106,7 @@ TEST_F(Road, AnExceptionFromATimerHandlerWhileABoxIsOpenEndsTheBoxAndRunWithIt) 
   QTimer::singleShot(0, [] { QTest::keyClick(frm->Handle(), Qt::Key_Return); });
   EXPECT_EQ(RunFailure(), "the tick failed behind the box");
   EXPECT_TRUE(boxWasOpen);
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the box was left open";
+  EXPECT_EQ(OpenBox(), nullptr) << "the box was left open";
 }
 
 TEST_F(Road, OnlyTheFirstOfTwoFailuresInATurnIsReported) {
