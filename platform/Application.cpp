@@ -57,6 +57,9 @@ TApplication::~TApplication() {
   DestroyComponents();
   screen_.reset();
   Screen = nullptr;
+  if (messages_) {
+    messages_->Closing();
+  }
   qt_.reset();
   if (Application == this) {
     Application = nullptr;
