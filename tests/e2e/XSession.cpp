@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace e2e {
 namespace {
@@ -56,12 +57,34 @@ std::string ReadDisplayNumber(int fd, Clock::duration timeout) {
   return text.substr(0, text.find('\n'));
 }
 
+// A new IPC namespace needs CAP_SYS_ADMIN; anyone else gets it inside a user namespace of their
+// own, where they are root, if the kernel lets them make one.
+const std::vector<std::string>& ApartFromClients() {
+  static const std::vector<std::string> root{"unshare", "--ipc", "--"};
+  static const std::vector<std::string> user{"unshare", "--user", "--map-root-user", "--ipc", "--"};
+  return geteuid() == 0 ? root : user;
+}
+
 bool SuiteWithoutSharedMemory() {
   const char* value = std::getenv("TREVAN_E2E_WITHOUT_MIT_SHM");
   return value != nullptr && std::string(value) == "1";
 }
 
 } // namespace
+
+std::string XSession::WhyNoServerApartFromClients() {
+  std::string probe;
+  for (const std::string& word : ApartFromClients()) {
+    probe += word + " ";
+  }
+  probe += "true";
+  if (std::system((probe + " >/dev/null 2>&1").c_str()) == 0) {
+    return {};
+  }
+  return "'" + probe + "' fails here" +
+         (geteuid() == 0 ? std::string() : ": this kernel lets no ordinary user make a user namespace") +
+         ", so no X server can be started apart from its clients' memory";
+}
 
 XSession::XSession(int width, int height, ServerMemory memory)
     : memory_(memory == ServerMemory::Shared && SuiteWithoutSharedMemory() ? ServerMemory::WithoutMitShm : memory) {
@@ -78,7 +101,7 @@ XSession::XSession(int width, int height, ServerMemory memory)
   }
   if (memory_ == ServerMemory::ApartFromClients) {
     // System V segments are per IPC namespace: the server sees none of its clients'.
-    server.argv.insert(server.argv.begin(), {"unshare", "--ipc", "--"});
+    server.argv.insert(server.argv.begin(), ApartFromClients().begin(), ApartFromClients().end());
   }
   server.env = BaseEnvironment(dir_);
   server.stderrPath = dir_.File("xvfb.log");
