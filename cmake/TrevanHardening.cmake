@@ -1,14 +1,15 @@
-# A Release build is hardened the way Debian builds its packages: the flags come from
-# dpkg-buildflags with every hardening feature on (fortify, stack protector, relro, bind-now, and
-# control-flow protection where this Debian's dpkg knows it), so the .deb is built as the
-# distribution's own would be. Its -O2 and -g are left out: the build type says how to optimise,
-# and cpack strips the binary anyway.
-option(TREVAN_HARDENING "Release builds with Debian's hardening flags (dpkg-buildflags)" ON)
+# An optimised build (Release, and RelWithDebInfo, which the tests use) is hardened the way Debian
+# builds its packages: the flags come from dpkg-buildflags with every hardening feature on
+# (fortify, stack protector, relro, bind-now, and control-flow protection where this Debian's
+# dpkg knows it), so the .deb is built as the distribution's own would be, and the tests run what
+# ships. Its -O2 and -g are left out: the build type says how to optimise, and cpack strips the
+# binary anyway.
+option(TREVAN_HARDENING "Optimised builds with Debian's hardening flags (dpkg-buildflags)" ON)
 
-if(TREVAN_HARDENING AND CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT TREVAN_SANITIZE)
+if(TREVAN_HARDENING AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$" AND NOT TREVAN_SANITIZE)
   find_program(TREVAN_DPKG_BUILDFLAGS dpkg-buildflags)
   if(NOT TREVAN_DPKG_BUILDFLAGS)
-    message(FATAL_ERROR "A Release build takes its hardening flags from dpkg-buildflags: install "
+    message(FATAL_ERROR "An optimised build takes its hardening flags from dpkg-buildflags: install "
                         "dpkg-dev (scripts/deps does), or configure with -DTREVAN_HARDENING=OFF")
   endif()
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)

@@ -74,10 +74,15 @@ program=
 ((status < 128)) || fail "the program died of signal $((status - 128)) after losing its compositor"
 ! grep -Eq 'core dumped|Aborted|Segmentation fault' "$log" || fail "the program crashed: $(tail -n3 "$log")"
 # libwayland's log lines start with a time stamp in brackets; anything else is the program's.
+# With libwayland's log asked for, the start's diagnostics come before it (Qt 6.8 warns of the C
+# locale); the program's line must be the last, and the only one of a quiet run.
 said=$(grep -av '^\[' "$log" || true)
+last=$(tail -n1 <<<"$said")
 line='trevan: lost the connection to the Wayland compositor ('
-[ "$(grep -c . <<<"$said")" -eq 1 ] && [ "${said#"$line"}" != "$said" ] ||
-  fail "after the compositor got SIG$signal the program wrote, instead of its one line: ${said:-nothing}"
+[ "${last#"$line"}" != "$last" ] ||
+  fail "after the compositor got SIG$signal the program's last words were not its one line: ${said:-nothing}"
+[ -z "$quiet" ] || [ "$said" = "$last" ] || fail "a quiet run wrote more than its one line: $said"
+! grep -q 'Wayland connection broke' <<<"$said" || fail "Qt's own line reached stderr: $said"
 ((status == 1)) || fail "the program ended with status $status, not 1, after losing its compositor: $said"
 wait_until 5 stopped "$weston" || fail "weston itself did not stop on SIG$signal"
-ok "after the compositor got SIG$signal the program ended within 2 s, status 1: $said"
+ok "after the compositor got SIG$signal the program ended within 2 s, status 1: $last"
