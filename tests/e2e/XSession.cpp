@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
@@ -78,12 +79,23 @@ std::string XSession::WhyNoServerApartFromClients() {
     probe += word + " ";
   }
   probe += "true";
-  if (std::system((probe + " >/dev/null 2>&1").c_str()) == 0) {
-    return {};
+  // unshare's own words say why: a kernel that lets no ordinary user make a user namespace, or a
+  // chroot, where the kernel refuses one to anybody.
+  std::string said;
+  if (FILE* out = ::popen((probe + " 2>&1").c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out) != nullptr) {
+      said += buffer;
+    }
+    if (::pclose(out) == 0) {
+      return {};
+    }
   }
-  return "'" + probe + "' fails here" +
-         (geteuid() == 0 ? std::string() : ": this kernel lets no ordinary user make a user namespace") +
-         ", so no X server can be started apart from its clients' memory";
+  while (!said.empty() && said.back() == '\n') {
+    said.pop_back();
+  }
+  return "no X server can be started apart from its clients' memory here: '" + probe + "' fails" +
+         (said.empty() ? std::string() : " (" + said + ")");
 }
 
 XSession::XSession(int width, int height, ServerMemory memory)
