@@ -24,7 +24,7 @@ counted=$(grep -E '^[EW]: ' "$tmp/lintian.log" | grep -v ": $allowed " || true)
 if grep -q ": $allowed " "$tmp/lintian.log"; then
   dpkg-deb -x "$deb" "$tmp/unpacked"
   report=$(appstreamcli validate-tree --no-net --pedantic "$tmp/unpacked/usr" 2>&1) || true
-  others=$(grep -E '^[EW]: ' <<<"$report" | grep -vE ': url-homepage-missing( |$)' || true)
+  others=$(grep -E '^[[:space:]]*[EW]: ' <<<"$report" | grep -vE ': url-homepage-missing( |$)' || true)
   [ -z "$others" ] || fail "lintian's $allowed is for more than the missing homepage: $others"
   echo "note: let pass $allowed, whose only reason is AppStream 1.0's url-homepage-missing"
 fi

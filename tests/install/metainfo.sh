@@ -17,8 +17,8 @@ allowed='url-homepage-missing'
 validate() {
   local report others
   report=$(appstreamcli "$1" --no-net --pedantic "$2" 2>&1) && return 0
-  others=$(grep -E '^[EW]: ' <<<"$report" | grep -vE ": ($allowed)( |\$)" || true)
-  [ -z "$others" ] && grep -qE '^[EW]: ' <<<"$report" || fail "appstreamcli $1: $report"
+  others=$(grep -E '^[[:space:]]*[EW]: ' <<<"$report" | grep -vE ": ($allowed)( |\$)" || true)
+  [ -z "$others" ] && grep -qE '^[[:space:]]*[EW]: ' <<<"$report" || fail "appstreamcli $1: $report"
   echo "note: appstreamcli $1 lets pass only: $(grep -oE "$allowed" <<<"$report" | sort -u | tr '\n' ' ')"
 }
 
