@@ -66,7 +66,10 @@ void QtMessages::Starting() {
 void QtMessages::Started() {
   starting_ = false;
   RestoreStderr();
-  if (qGuiApp != nullptr && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+  // QT_WAYLAND_RECONNECT (Qt 6.6 on) asks Qt to connect again instead of ending: then a lost
+  // connection is no last word.
+  if (qGuiApp != nullptr && QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+      !Set("QT_WAYLAND_RECONNECT")) {
     if (QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface()) {
       wayland_ = native->nativeResourceForIntegration("wl_display");
     }
