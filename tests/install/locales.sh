@@ -47,7 +47,10 @@ for case in "${cases[@]}"; do
   export DISPLAY=$display
   "${base[@]}" DISPLAY="$display" XDG_RUNTIME_DIR="$tmp" "$TREVAN_PROGRAM" 2>"$tmp/program.log" &
   program=$!
-  wait_until 30 window_of || fail "$name: no trevan window appeared: $(cat "$tmp/program.log")"
+  window=
+  window_or_end() { window_of || ! running "$program"; }
+  wait_until 30 window_or_end && [ -n "$window" ] ||
+    fail "$name: no trevan window appeared$(running "$program" || echo ", the program ended"): $(tail -n5 "$tmp/program.log")"
 
   wm_name=$(reader xprop -id "$window" WM_NAME)
   case $wm_name in

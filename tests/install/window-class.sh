@@ -13,7 +13,10 @@ export XDG_RUNTIME_DIR=$tmp
 "$TREVAN_PROGRAM" 2>"$tmp/program.log" &
 program=$!
 find_window() { window=$(xdotool search --onlyvisible --name '^ТРЕВАН!$' 2>/dev/null | sed -n 1p) && [ -n "$window" ]; }
-wait_until 10 find_window || fail "no visible window titled ТРЕВАН! appeared: $(cat "$tmp/program.log")"
+window=
+window_or_end() { find_window || ! running "$program"; }
+wait_until 10 window_or_end && [ -n "$window" ] ||
+  fail "no visible window titled ТРЕВАН! appeared$(running "$program" || echo ", the program ended"): $(tail -n5 "$tmp/program.log")"
 
 class=$(xprop -id "$window" WM_CLASS)
 [ "$class" = 'WM_CLASS(STRING) = "trevan", "trevan"' ] || fail "the window's $class"
