@@ -78,6 +78,9 @@ TApplication::~TApplication() {
   DestroyComponents();
   screen_.reset();
   Screen = nullptr;
+  if (messages_) {
+    messages_->Closing();
+  }
   windowSystem_.reset();
   if (Application == this) {
     Application = nullptr;

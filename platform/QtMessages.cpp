@@ -1,9 +1,14 @@
 #include "platform/QtMessages.h"
 
+#include <QGuiApplication>
 #include <QString>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,7 +37,8 @@ QtMessages::QtMessages(const char* program, std::string (*startFailure)())
 }
 
 QtMessages::~QtMessages() {
-  Started();
+  Closing();
+  RestoreStderr();
   qInstallMessageHandler(qtDefault_);
   QtMessages* self = this;
   gRoute.compare_exchange_strong(self, nullptr);
@@ -45,12 +51,12 @@ void QtMessages::Starting() {
   }
   // Not only Qt speaks while it connects: libwayland, for one, writes its complaint about a
   // missing socket straight to stderr, before Qt's own fatal error reaches the handler.
-  const int copy = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+  if (savedStderr_ < 0) {
+    savedStderr_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+  }
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (copy >= 0 && null >= 0 && ::dup2(null, 2) == 2) {
-    userStderr_ = copy;
-  } else if (copy >= 0) {
-    ::close(copy);
+  if (savedStderr_ >= 0 && null >= 0 && ::dup2(null, 2) == 2) {
+    userStderr_ = savedStderr_;
   }
   if (null >= 0) {
     ::close(null);
@@ -59,17 +65,35 @@ void QtMessages::Starting() {
 
 void QtMessages::Started() {
   starting_ = false;
-  // Qt's other threads may be writing to the saved copy: they move over to fd 2 once it is the
-  // user's stderr again, and only then is the copy closed.
-  const int copy = userStderr_.load();
-  if (copy != 2) {
-    ::dup2(copy, 2);
+  RestoreStderr();
+  // QT_WAYLAND_RECONNECT (Qt 6.6 on) asks Qt to connect again instead of ending: then a lost
+  // connection is no last word.
+  if (qGuiApp != nullptr && QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+      !Set("QT_WAYLAND_RECONNECT")) {
+    if (QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface()) {
+      wayland_ = native->nativeResourceForIntegration("wl_display");
+    }
+  }
+}
+
+void QtMessages::Closing() { wayland_ = nullptr; }
+
+void QtMessages::RestoreStderr() {
+  // The saved copy stays open (see savedStderr_): fd 2 becomes the user's stderr again and the
+  // threads move over to it, while one still holding the copy writes to the same file.
+  if (userStderr_.load() != 2) {
+    ::dup2(savedStderr_, 2);
     userStderr_.store(2);
-    ::close(copy);
   }
 }
 
 void QtMessages::Fail(const std::string& line) {
+  if (failing_.exchange(true)) {
+    // Another thread is writing its line and ending the process.
+    for (;;) {
+      ::pause();
+    }
+  }
   Write(line + "\n");
   // _Exit: no atexit handlers or static destructors running into a half-torn-down Qt, no core.
   std::_Exit(1);
@@ -92,6 +116,13 @@ void QtMessages::Handle(QtMsgType type, const QMessageLogContext& context, const
   QtMessages* self = gRoute.load();
   if (self == nullptr) {
     return;
+  }
+  // libwayland keeps the error that ended the connection; reading it is safe from any thread.
+  if (void* display = self->wayland_.load()) {
+    if (const int error = wl_display_get_error(static_cast<wl_display*>(display)); error != 0) {
+      self->Fail(std::string(self->program_) + ": lost the connection to the Wayland compositor (" +
+                 std::strerror(error) + ")");
+    }
   }
   if (type == QtFatalMsg) {
     self->Fail(self->starting_ ? self->startFailure_() : std::string(self->program_) + ": " + FirstLine(message));

@@ -18,6 +18,10 @@ namespace platform {
 // - once running, Qt's warnings are printed as Qt prints them, but each text only once and no
 //   more than kMostTexts texts in all, so a fault repeated on every frame cannot flood the
 //   terminal;
+// - a lost Wayland compositor is a fatal error like any other: Qt only warns and then ends the
+//   process itself (status 1 up to Qt 6.4, 255 from 6.5 on, its text or none at all when two of
+//   its threads race), so the first message Qt gives once the connection has failed becomes the
+//   program's one line and status 1 instead;
 // - QT_LOGGING_RULES or QT_DEBUG_PLUGINS (or WAYLAND_DEBUG, for libwayland) in the environment
 //   ask for diagnostics: then all of them are printed, start-up included, and only the fatal
 //   handling stays.
@@ -32,15 +36,19 @@ public:
 
   // Qt is about to connect: hold back what is written to stderr until Started() or Fail().
   void Starting();
-  // The connection stands: stderr is the user's again.
+  // The connection stands: stderr is the user's again, and a Wayland connection is watched.
   void Started();
+  // The Qt application object is about to go, and its connection with it: no longer watched.
+  void Closing();
 
-  // Ends the process with `line` on stderr and status 1; usable at any time.
+  // Ends the process with `line` on stderr and status 1; usable at any time, from any thread.
+  // Should two threads fail at once, one line is written, and the other thread waits for the end.
   [[noreturn]] void Fail(const std::string& line);
 
 private:
   static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
   void Write(const std::string& text) const;
+  void RestoreStderr();
 
   static constexpr std::size_t kMostTexts = 100;
 
@@ -51,9 +59,17 @@ private:
   bool diagnostics_;
   // Read by the handler on whichever thread Qt speaks.
   std::atomic<bool> starting_{false};
-  // Where our lines go: a copy of stderr while stderr itself is held back.
-  // Read by Qt's threads too, whenever one of them reports something.
+  // Where our lines go: a copy of stderr while stderr itself is held back. Read by Qt's threads
+  // too, whenever one of them reports something.
   std::atomic<int> userStderr_{2};
+  // That copy, made once. It is never closed: a thread may have read its number just before
+  // stderr was given back, and must not write into whatever file would reuse it. Once stderr is
+  // back it is the same open file as fd 2, so such a late write still reaches the user.
+  int savedStderr_ = -1;
+  // The Wayland display Qt is connected to, or null: once its connection has failed, whatever Qt
+  // says is its last word before it ends the process.
+  std::atomic<void*> wayland_{nullptr};
+  std::atomic<bool> failing_{false};
   // The texts passed on so far.
   std::mutex printedGuard_;
   std::vector<std::string> printed_;

@@ -1,11 +1,17 @@
 #include "platform/Application.h"
+#include "platform/QtMessages.h"
 
 #include <QtGlobal>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::Application;
 using platform::TApplication;
@@ -69,6 +75,32 @@ TEST_F(QtMessagesDeathTest, NoMoreThanAHundredDifferentWarningsArePrinted) {
         qFatal("done");
       },
       ExitedWithCode(1), Eq(expected + "trevan: done\n"));
+}
+
+// While Qt connects, our lines go to a copy of stderr; a thread of Qt's that read the copy's
+// number just before stderr was given back may still write to it afterwards. That write must
+// reach the user's stderr, not a file opened since under the same number.
+TEST_F(QtMessagesDeathTest, ALateWriteToTheHeldBackCopyStillReachesStderr) {
+  EXPECT_EXIT(
+      {
+        // The copy takes the lowest free descriptor.
+        const int copy = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(copy);
+        platform::QtMessages messages("trevan", [] { return std::string("trevan: no start"); });
+        messages.Starting();
+        messages.Started();
+        const int opened = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        struct stat held {};
+        struct stat err {};
+        if (opened == copy || ::fstat(copy, &held) != 0 || ::fstat(2, &err) != 0 ||
+            held.st_ino != err.st_ino || held.st_dev != err.st_dev) {
+          std::_Exit(3);
+        }
+        const char line[] = "written late\n";
+        (void)!::write(copy, line, sizeof line - 1);
+        std::_Exit(0);
+      },
+      ExitedWithCode(0), Eq(std::string("written late\n")));
 }
 
 } // namespace

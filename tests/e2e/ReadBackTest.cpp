@@ -131,6 +131,11 @@ class ReadBack : public testing::TestWithParam<ReadBackCase> {};
 
 TEST_P(ReadBack, TheWindowShowsTheCanvasPixelForPixelAndAgainOnceUncovered) {
   const ReadBackCase param = GetParam();
+  if (param.memory == ServerMemory::ApartFromClients) {
+    if (const std::string why = XSession::WhyNoServerApartFromClients(); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+  }
   XSession session(param.width, param.height, param.memory);
   const std::string canvasPath = session.Dir().File("canvas.ppm");
   ChildProcess::Options options;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace e2e {
 namespace {
@@ -57,12 +59,45 @@ std::string ReadDisplayNumber(int fd, Clock::duration timeout) {
   return text.substr(0, text.find('\n'));
 }
 
+// A new IPC namespace needs CAP_SYS_ADMIN; anyone else gets it inside a user namespace of their
+// own, where they are root, if the kernel lets them make one.
+const std::vector<std::string>& ApartFromClients() {
+  static const std::vector<std::string> root{"unshare", "--ipc", "--"};
+  static const std::vector<std::string> user{"unshare", "--user", "--map-root-user", "--ipc", "--"};
+  return geteuid() == 0 ? root : user;
+}
+
 bool SuiteWithoutSharedMemory() {
   const char* value = std::getenv("TREVAN_E2E_WITHOUT_MIT_SHM");
   return value != nullptr && std::string(value) == "1";
 }
 
 } // namespace
+
+std::string XSession::WhyNoServerApartFromClients() {
+  std::string probe;
+  for (const std::string& word : ApartFromClients()) {
+    probe += word + " ";
+  }
+  probe += "true";
+  // unshare's own words say why: a kernel that lets no ordinary user make a user namespace, or a
+  // chroot, where the kernel refuses one to anybody.
+  std::string said;
+  if (FILE* out = ::popen((probe + " 2>&1").c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out) != nullptr) {
+      said += buffer;
+    }
+    if (::pclose(out) == 0) {
+      return {};
+    }
+  }
+  while (!said.empty() && said.back() == '\n') {
+    said.pop_back();
+  }
+  return "no X server can be started apart from its clients' memory here: '" + probe + "' fails" +
+         (said.empty() ? std::string() : " (" + said + ")");
+}
 
 std::string Name(WindowManager manager) { return manager == WindowManager::I3 ? "i3" : "openbox"; }
 
@@ -82,7 +117,7 @@ XSession::XSession(int width, int height, ServerMemory memory, WindowManager man
   }
   if (memory_ == ServerMemory::ApartFromClients) {
     // System V segments are per IPC namespace: the server sees none of its clients'.
-    server.argv.insert(server.argv.begin(), {"unshare", "--ipc", "--"});
+    server.argv.insert(server.argv.begin(), ApartFromClients().begin(), ApartFromClients().end());
   }
   server.env = BaseEnvironment(dir_);
   server.stderrPath = dir_.File("xvfb.log");

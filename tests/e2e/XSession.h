@@ -33,6 +33,9 @@ public:
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
 
+  // Why a server apart from its clients' memory cannot be had here, or empty when it can.
+  static std::string WhyNoServerApartFromClients();
+
   const std::string& Display() const { return display_; }
   // Whether a client can show itself from memory shared with this server.
   bool SharedMemory() const { return memory_ == ServerMemory::Shared; }

@@ -45,10 +45,12 @@ start_xvfb 24
 run_shown() {
   env -i PATH=/usr/bin:/bin HOME="$tmp" DISPLAY="$display" "$@" "$TREVAN_PROGRAM" >"$tmp/out" 2>"$tmp/err" &
   program=$!
-  shown() { DISPLAY=$display xdotool search --onlyvisible --pid "$program" >/dev/null 2>&1; }
-  wait_until 30 shown || fail "no window of the program showed within 30 s ($*): $(head -n5 "$tmp/err")"
+  # Waiting is over when the window shows or the program has ended; what it said last tells why.
+  shown_or_ended() { ! running "$program" || DISPLAY=$display xdotool search --onlyvisible --pid "$program" >/dev/null 2>&1; }
+  wait_until 30 shown_or_ended || fail "no window of the program showed within 30 s ($*): $(tail -n5 "$tmp/err")"
+  running "$program" || fail "the program ended before its window showed ($*): $(tail -n5 "$tmp/err")"
   sleep 1
-  running "$program" || fail "the program ended early ($*): $(head -n5 "$tmp/err")"
+  running "$program" || fail "the program ended early ($*): $(tail -n5 "$tmp/err")"
   kill -KILL "$program"
   wait "$program" 2>/dev/null || true
   program=
@@ -57,10 +59,12 @@ run_shown
 [ ! -s "$tmp/err" ] || fail "a normal start without XDG_RUNTIME_DIR writes to stderr: $(head -n5 "$tmp/err")"
 ok "a normal start with no XDG_RUNTIME_DIR and no LANG writes nothing to stderr, up to a second after its window shows"
 
+# Qt loads the platform plugin while it connects, the time a normal start holds back what Qt
+# says: the diagnostics of that very load show that start-up's messages come back too.
 run_shown QT_DEBUG_PLUGINS=1
-grep -q 'XDG_RUNTIME_DIR not set' "$tmp/err" || fail "QT_DEBUG_PLUGINS=1 does not bring back Qt's notice on XDG_RUNTIME_DIR"
-grep -qi 'plugin' "$tmp/err" || fail "QT_DEBUG_PLUGINS=1 shows no plugin diagnostics: $(head -n5 "$tmp/err")"
-ok "QT_DEBUG_PLUGINS=1 shows Qt's plugin diagnostics and its XDG_RUNTIME_DIR notice ($(wc -l <"$tmp/err") lines)"
+grep -q 'qt\.core\.plugin\..*platforms/libqxcb\.so' "$tmp/err" ||
+  fail "QT_DEBUG_PLUGINS=1 shows nothing of how Qt loaded its xcb platform plugin: $(tail -n5 "$tmp/err")"
+ok "QT_DEBUG_PLUGINS=1 shows Qt's plugin diagnostics, the platform plugin's load at start-up among them ($(wc -l <"$tmp/err") lines)"
 
 run_shown QT_LOGGING_RULES='qt.qpa.*=true'
 grep -q '^qt\.qpa\.' "$tmp/err" || fail "QT_LOGGING_RULES='qt.qpa.*=true' shows no qt.qpa messages: $(head -n5 "$tmp/err")"

@@ -99,7 +99,9 @@ end_private_x_session() {
 start_xvfb() {
   [ -z "$xvfb" ] || { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; }
   rm -f "$tmp/display"
-  Xvfb -displayfd 3 -screen 0 "1024x768x$1" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+  # -noreset: without it the server resets when its last client leaves, and a program still
+  # connecting at that moment is refused the display.
+  Xvfb -displayfd 3 -screen 0 "1024x768x$1" -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
   xvfb=$!
   wait_until 10 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
   display=":$(head -n1 "$tmp/display")"

@@ -37,7 +37,7 @@ cases=(
 
 # The readers run as a Russian-reading user's would, in UTF-8; xdotool also in C.
 reader() { env LC_ALL=C.UTF-8 "$@"; }
-window_of() { window=$(xdotool search --onlyvisible --class '^trevan$' 2>/dev/null | head -n1) && [ -n "$window" ]; }
+window_of() { window=$(xdotool search --onlyvisible --class '^trevan$' 2>/dev/null | sed -n 1p) && [ -n "$window" ]; }
 
 for case in "${cases[@]}"; do
   name=${case%%|*}
@@ -47,7 +47,10 @@ for case in "${cases[@]}"; do
   export DISPLAY=$display
   "${base[@]}" DISPLAY="$display" XDG_RUNTIME_DIR="$tmp" "$TREVAN_PROGRAM" 2>"$tmp/program.log" &
   program=$!
-  wait_until 30 window_of || fail "$name: no trevan window appeared: $(cat "$tmp/program.log")"
+  window=
+  window_or_end() { window_of || ! running "$program"; }
+  wait_until 30 window_or_end && [ -n "$window" ] ||
+    fail "$name: no trevan window appeared$(running "$program" || echo ", the program ended"): $(tail -n5 "$tmp/program.log")"
 
   wm_name=$(reader xprop -id "$window" WM_NAME)
   case $wm_name in
@@ -57,7 +60,7 @@ for case in "${cases[@]}"; do
   net_name=$(reader xprop -id "$window" _NET_WM_NAME)
   [ "$net_name" = '_NET_WM_NAME(UTF8_STRING) = "ТРЕВАН!"' ] || fail "$name: the window's $net_name"
   for reader_locale in C.UTF-8 C; do
-    found=$(LC_ALL=$reader_locale xdotool search --onlyvisible --name '^ТРЕВАН!$' 2>/dev/null | head -n1) || true
+    found=$(LC_ALL=$reader_locale xdotool search --onlyvisible --name '^ТРЕВАН!$' 2>/dev/null | sed -n 1p) || true
     [ "$found" = "$window" ] || fail "$name: xdotool search --name '^ТРЕВАН!\$' (in $reader_locale) finds '$found', not $window"
   done
   [ ! -s "$tmp/program.log" ] || fail "$name: the program wrote to stderr: $(head -n3 "$tmp/program.log")"

@@ -14,6 +14,14 @@ text=$(man --warnings -E UTF-8 --no-hyphenation --no-justification -l "$page" 2>
 [ ! -s "$tmp/warnings" ] || fail "rendering trevan.6 gives warnings: $(cat "$tmp/warnings")"
 ok "man -l renders trevan.6.gz with no warnings"
 
+# In the C locale man renders ASCII, which has no Cyrillic letters: the page spells the title in
+# Latin ones there, rather than have troff complain of every letter it cannot find.
+ascii=$(LC_ALL=C man --warnings --no-hyphenation --no-justification -l "$page" 2>"$tmp/warnings-c") ||
+  fail "man -l could not render trevan.6.gz in the C locale"
+[ ! -s "$tmp/warnings-c" ] || fail "rendering trevan.6 in the C locale gives warnings: $(head -n3 "$tmp/warnings-c")"
+[[ $(head -n1 <<<"$ascii") == "TREVAN!(6) "* ]] || fail "the C locale's header is not TREVAN!(6): $(head -n1 <<<"$ascii")"
+ok "in the C locale it renders with no warnings, titled TREVAN!(6)"
+
 whatis=$(lexgrog "$page") || fail "lexgrog cannot parse the NAME section: $whatis"
 case $whatis in
 *'"trevan - '*) ;;
@@ -29,7 +37,7 @@ has() {
   *) fail "the rendered page does not say '$1'" ;;
   esac
 }
-has "TREVAN(6)"
+[[ $(head -n1 <<<"$text") == "ТРЕВАН!(6) "* ]] || fail "the header is not ТРЕВАН!(6): $(head -n1 <<<"$text")"
 has "trevan $TREVAN_VERSION"
 has "SYNOPSIS trevan"
 has "ТРЕВАН!"

@@ -46,5 +46,6 @@ env -i PATH=$fresh_path HOME="$tmp" TREVAN_PACKAGE_BUILD_DIR="$tmp/build" \
 deb=$tmp/build/trevan_${TREVAN_VERSION}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "scripts/package made no $(basename "$deb"): $(tail -n5 "$tmp/package.log")"
 grep -q "^Built $deb\$" "$tmp/package.log" || fail "scripts/package does not say where the package is"
+# Installed already (after scripts/package), it is put in again, not kept as the newest.
 grep -q "^Inst trevan " "$tmp/package.log" || fail "apt-get would not install trevan: $(tail -n5 "$tmp/package.log")"
 ok "scripts/package from a bare root environment builds $(basename "$deb") and apt-get would install it"

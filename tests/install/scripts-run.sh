@@ -32,6 +32,17 @@ run_script
 [[ $log == *"Screenshot: $shot"* ]] || fail "scripts/run names no screenshot: $(tail -n3 <<<"$log")"
 [ "$(identify -format '%wx%h' "$shot")" = 1920x1080 ] || fail "the screenshot is not 1920 x 1080"
 ok "no display: the program ran under Xvfb and scripts/run saved a 1920 x 1080 screenshot, leaving nothing behind"
+# Two seconds may light no slot at all; when one is lit, the crop of the spray shows it.
+particles=$(sed -n 's/^Particles on screen: \([0-9]*\) .*/\1/p' <<<"$log")
+[ -n "$particles" ] || fail "scripts/run does not say how many particles were on screen: $(tail -n3 <<<"$log")"
+if ((particles > 0)); then
+  [[ $log == *"enlarged "*" times: $tmp/build/spray.png"* ]] || fail "scripts/run names no crop of the spray: $(tail -n3 <<<"$log")"
+  colours=$(convert "$tmp/build/spray.png" -format '%k' info:)
+  ((colours > 1)) || fail "the crop of the spray is all one colour"
+  ok "scripts/run counted $particles particles and saved an enlarged crop of them"
+else
+  ok "scripts/run counted no particle yet after 2 s, and said so"
+fi
 
 run_script QT_QPA_PLATFORM=linuxfb:fb=/nonexistent
 ((status != 0)) || fail "scripts/run succeeded although the program ended at once"

@@ -2,10 +2,14 @@
 # toplevel with app id "trevan", the desktop entry's name, shows it through frames of its own
 # (WaylandPresenter) and stays up for 5 s. When the
 # compositor then goes away, by the SIGNAL given as the one argument (TERM: it shuts down, KILL:
-# it dies), the program ends within 2 s with a non-zero status of its own: no hang, no crash.
+# it dies), the program ends within 2 s with its own one line and status 1, whichever Qt it runs
+# on (6.4 warns and exits 1, 6.8 warns and exits 255): no hang, no crash, no bare line of Qt's.
+# With `quiet` as the second argument the program runs as a user starts it, without libwayland's
+# log, and the one line must be all it writes.
 source "$(dirname "$0")/lib.sh"
 
-signal=${1:?usage: wayland.sh TERM|KILL}
+signal=${1:?usage: wayland.sh TERM|KILL [quiet]}
+quiet=${2:-}
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 weston=
@@ -31,8 +35,10 @@ ok "weston (headless, kiosk-shell) listens on $socket"
 # name, and the test would pass by luck. WAYLAND_DEBUG makes libwayland log every request the
 # program sends, the app id among them.
 cp "$TREVAN_PROGRAM" "$runtime/renamed-trevan"
+debug=(WAYLAND_DEBUG=client)
+[ -z "$quiet" ] || debug=()
 env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
-  WAYLAND_DEBUG=client "$runtime/renamed-trevan" 2>"$runtime/program.log" &
+  "${debug[@]}" "$runtime/renamed-trevan" 2>"$runtime/program.log" &
 program=$!
 
 sleep 5
@@ -49,18 +55,34 @@ frames=$(grep -c 'memfd:trevan-wayland-frame' "/proc/$program/maps" || true)
 ok "the program shows the window through its two frames in shared memory"
 
 log=$runtime/program.log
-grep -q 'xdg_toplevel@[0-9]*\.set_app_id("trevan")' "$log" || fail "the program set no app id \"trevan\""
-grep -q 'xdg_toplevel@[0-9]*\.set_title("ТРЕВАН!")' "$log" || fail "the program set no title ТРЕВАН!"
-grep -q 'xdg_toplevel@[0-9]*\.set_fullscreen(' "$log" || fail "the program did not ask to be full-screen"
-ok "its toplevel has app id \"trevan\", title ТРЕВАН! and asks to be full-screen"
+if [ -z "$quiet" ]; then
+  # libwayland 1.21 names an object interface@id, 1.23 interface#id.
+  grep -q 'xdg_toplevel[@#][0-9]*\.set_app_id("trevan")' "$log" || fail "the program set no app id \"trevan\""
+  grep -q 'xdg_toplevel[@#][0-9]*\.set_title("ТРЕВАН!")' "$log" || fail "the program set no title ТРЕВАН!"
+  grep -q 'xdg_toplevel[@#][0-9]*\.set_fullscreen(' "$log" || fail "the program did not ask to be full-screen"
+  ok "its toplevel has app id \"trevan\", title ТРЕВАН! and asks to be full-screen"
+else
+  [ ! -s "$log" ] || fail "a quiet start wrote to stderr: $(head -n3 "$log")"
+  ok "it started without a word on stderr"
+fi
 
 stopped() { ! running "$1"; }
 kill "-$signal" "$weston"
 wait_until 2 stopped "$program" || fail "the program was still running 2 s after the compositor got SIG$signal"
 wait "$program" && status=0 || status=$?
 program=
-((status != 0)) || fail "the program ended with status 0 after losing its compositor"
 ((status < 128)) || fail "the program died of signal $((status - 128)) after losing its compositor"
 ! grep -Eq 'core dumped|Aborted|Segmentation fault' "$log" || fail "the program crashed: $(tail -n3 "$log")"
+# libwayland's log lines start with a time stamp in brackets; anything else is the program's.
+# With libwayland's log asked for, the start's diagnostics come before it (Qt 6.8 warns of the C
+# locale); the program's line must be the last, and the only one of a quiet run.
+said=$(grep -av '^\[' "$log" || true)
+last=$(tail -n1 <<<"$said")
+line='trevan: lost the connection to the Wayland compositor ('
+[ "${last#"$line"}" != "$last" ] ||
+  fail "after the compositor got SIG$signal the program's last words were not its one line: ${said:-nothing}"
+[ -z "$quiet" ] || [ "$said" = "$last" ] || fail "a quiet run wrote more than its one line: $said"
+! grep -q 'Wayland connection broke' <<<"$said" || fail "Qt's own line reached stderr: $said"
+((status == 1)) || fail "the program ended with status $status, not 1, after losing its compositor: $said"
 wait_until 5 stopped "$weston" || fail "weston itself did not stop on SIG$signal"
-ok "after the compositor got SIG$signal the program ended within 2 s, status $status: $(grep -v '^\[' "$log" | tail -n1)"
+ok "after the compositor got SIG$signal the program ended within 2 s, status 1: $last"

@@ -12,8 +12,11 @@ export XDG_RUNTIME_DIR=$tmp
 
 "$TREVAN_PROGRAM" 2>"$tmp/program.log" &
 program=$!
-find_window() { window=$(xdotool search --onlyvisible --name '^ТРЕВАН!$' 2>/dev/null | head -n1) && [ -n "$window" ]; }
-wait_until 10 find_window || fail "no visible window titled ТРЕВАН! appeared: $(cat "$tmp/program.log")"
+find_window() { window=$(xdotool search --onlyvisible --name '^ТРЕВАН!$' 2>/dev/null | sed -n 1p) && [ -n "$window" ]; }
+window=
+window_or_end() { find_window || ! running "$program"; }
+wait_until 10 window_or_end && [ -n "$window" ] ||
+  fail "no visible window titled ТРЕВАН! appeared$(running "$program" || echo ", the program ended"): $(tail -n5 "$tmp/program.log")"
 
 class=$(xprop -id "$window" WM_CLASS)
 [ "$class" = 'WM_CLASS(STRING) = "trevan", "trevan"' ] || fail "the window's $class"
@@ -23,6 +26,9 @@ entry=$TREVAN_SOURCE_DIR/resources/desktop/trevan.desktop
 [ "$(sed -n 's/^StartupWMClass=//p' "$entry")" = trevan ] || fail "trevan.desktop names another StartupWMClass"
 ok "which is trevan.desktop's file name and StartupWMClass"
 
-icon=$(xprop -id "$window" _NET_WM_ICON | head -n2)
+# All of xprop's output is read before any is cut: head would leave while xprop still writes,
+# and under pipefail xprop's SIGPIPE would end the script without a word.
+icon=$(xprop -id "$window" _NET_WM_ICON)
+icon=$(head -n2 <<<"$icon")
 [[ $icon == *"Icon (48 x 48):"* ]] || fail "the window offers no 48 x 48 icon: $icon"
 ok "the window offers its 48 x 48 icon in _NET_WM_ICON"

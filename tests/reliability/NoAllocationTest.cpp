@@ -1,6 +1,6 @@
 // A tick allocates nothing: its state is the fixed table, and everything else lives on the
-// stack. This binary replaces the global operator new and delete with counting ones, so any
-// allocation a tick makes, however deep, shows.
+// stack. This binary replaces the global operator new and delete with counting ones
+// (CountingAllocator.cpp), so any allocation a tick makes, however deep, shows.
 
 #include "app/ProgramName.h"
 #include "app/RuntimeRandom.h"
@@ -10,64 +10,13 @@
 #include "raster/PixelSurface.h"
 #include "runtime/Random.h"
 #include "reliability/CheckingCanvas.h"
+#include "reliability/CountingAllocator.h"
 #include "reliability/SurfaceCanvas.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
 #include <new>
-
-namespace {
-std::atomic<long> gAllocations{0};
-
-void* Allocate(std::size_t size) {
-  ++gAllocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-  ++gAllocations;
-  const auto a = static_cast<std::size_t>(alignment);
-  return std::aligned_alloc(a, (size + a - 1) / a * a);
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = Allocate(size)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* p = Allocate(size)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t alignment) {
-  if (void* p = AllocateAligned(size, alignment)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-  if (void* p = AllocateAligned(size, alignment)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -77,9 +26,9 @@ constexpr int kTicks = 2000;
 
 // Allocations made while `work` runs.
 long AllocationsDuring(const std::function<void()>& work) {
-  const long before = gAllocations.load();
+  const long before = reliability::AllocationsSoFar();
   work();
-  return gAllocations.load() - before;
+  return reliability::AllocationsSoFar() - before;
 }
 
 TEST(CountingAllocator, SeesAnAllocation) {
