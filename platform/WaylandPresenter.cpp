@@ -1,5 +1,6 @@
 #include "platform/WaylandPresenter.h"
 
+#include "raster/PixelBuffer.h"
 #include "raster/PixelSurface.h"
 
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -68,7 +70,7 @@ std::unique_ptr<WaylandPresenter> WaylandPresenter::Create(QWidget& window) {
   }
   wl_shm* shm = BindShm(display, queue);
   // A frame of one pixel shows that memory can be shared at all before the choice is made.
-  if (shm == nullptr || !WaylandFrame::Create(shm, 1, 1, kTileShift)) {
+  if (shm == nullptr || !WaylandFrame::Create(shm, 1, 1)) {
     if (shm != nullptr) {
       wl_shm_destroy(shm);
     }
@@ -83,17 +85,42 @@ WaylandPresenter::WaylandPresenter(QWidget& window, wl_display* display, wl_even
 
 WaylandPresenter::~WaylandPresenter() {
   QObject::disconnect(watch_);
-  for (auto& frame : frames_) {
-    frame.reset();
-  }
   wl_shm_destroy(shm_);
   wl_event_queue_destroy(queue_);
 }
 
+namespace {
+
+// Keeps a frame alive for as long as the canvas's pixels live in it.
+class FrameOwner final : public raster::PixelBuffer::Owner {
+public:
+  explicit FrameOwner(std::shared_ptr<WaylandFrame> frame) : frame_(std::move(frame)) {}
+
+private:
+  std::shared_ptr<WaylandFrame> frame_;
+};
+
+} // namespace
+
 void WaylandPresenter::Adopt(raster::PixelSurface& surface) {
-  surface.MoveTo(nullptr, kTileShift);
+  surface.MoveTo(this, kTileShift);
   damage_.Resize(surface.Width(), surface.Height(), kTileShift);
   damage_.MarkAll();
+}
+
+raster::PixelBuffer WaylandPresenter::Allocate(int width, int height) {
+  const std::size_t count = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+  damage_.Resize(width, height, kTileShift);
+  damage_.MarkAll();
+  std::shared_ptr<WaylandFrame> frame = WaylandFrame::Create(shm_, width, height);
+  frame_ = frame;
+  if (!frame) {
+    // A window of no area, or memory refused: the picture is kept, but nothing reaches the
+    // window until the next size brings memory again.
+    return count == 0 ? raster::PixelBuffer() : raster::PixelBuffer(count, 0);
+  }
+  std::uint32_t* pixels = frame->Pixels();
+  return raster::PixelBuffer(pixels, count, std::make_unique<FrameOwner>(std::move(frame)));
 }
 
 wl_surface* WaylandPresenter::Target() {
@@ -114,35 +141,6 @@ wl_surface* WaylandPresenter::Target() {
   return target_;
 }
 
-bool WaylandPresenter::Fit(const raster::PixelSurface& surface) {
-  const int width = surface.Width();
-  const int height = surface.Height();
-  if (frames_[1] && frames_[1]->Width() == width && frames_[1]->Height() == height) {
-    return true;
-  }
-  // A window of no area, or memory refused: no frames, nothing shown, tried again next push.
-  for (auto& frame : frames_) {
-    frame = WaylandFrame::Create(shm_, width, height, kTileShift);
-    if (!frame) {
-      frames_[0].reset();
-      frames_[1].reset();
-      return false;
-    }
-  }
-  damage_.Resize(width, height, kTileShift);
-  damage_.MarkAll();
-  return true;
-}
-
-WaylandFrame* WaylandPresenter::FreeFrame() {
-  for (auto& frame : frames_) {
-    if (!frame->Busy()) {
-      return frame.get();
-    }
-  }
-  return nullptr;
-}
-
 void WaylandPresenter::Present(raster::PixelSurface& surface) {
   raster::DirtyTiles& dirty = surface.Dirty();
   // The loop is about to wait many times a tick; only a turn with something to show costs a
@@ -150,29 +148,18 @@ void WaylandPresenter::Present(raster::PixelSurface& surface) {
   if (dirty.Empty() && damage_.Empty()) {
     return;
   }
+  damage_.Include(dirty);
+  dirty.Clear();
   // The compositor is gone: Qt ends the program; until then nothing can be shown.
-  if (wl_display_get_error(display_) != 0 || wl_display_dispatch_queue_pending(display_, queue_) < 0 ||
-      !Fit(surface)) {
-    dirty.Drain([](int, int, int, int) {});
+  if (wl_display_get_error(display_) != 0 || wl_display_dispatch_queue_pending(display_, queue_) < 0) {
     return;
   }
-  dirty.Drain([this](int x, int y, int w, int h) {
-    for (auto& frame : frames_) {
-      frame->Stale().MarkRect(x, y, x + w, y + h);
-    }
-    damage_.MarkRect(x, y, x + w, y + h);
-  });
   wl_surface* target = Target();
-  if (target == nullptr || damage_.Empty()) {
-    return;
-  }
-  // Both frames still with the compositor: what changed waits for the next push.
-  WaylandFrame* frame = FreeFrame();
-  if (frame == nullptr) {
+  const std::shared_ptr<WaylandFrame> frame = frame_.lock();
+  if (target == nullptr || !frame || frame->Width() != surface.Width() || frame->Height() != surface.Height()) {
     return;
   }
   raster::PixelSurface::FinishWrites();
-  frame->CatchUp(surface);
   wl_surface_attach(target, frame->Buffer(), 0, 0);
   const std::uint32_t version = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(target));
   if (version >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
@@ -190,13 +177,12 @@ void WaylandPresenter::Present(raster::PixelSurface& surface) {
     pixels += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
   });
   wl_surface_commit(target);
-  frame->MarkBusy();
   wl_display_flush(display_);
   Count(pixels);
 }
 
 void WaylandPresenter::Expose(const raster::PixelSurface&, const QRegion& area) {
-  // The frames hold the whole picture; the compositor is told to take the area again.
+  // The frame holds the whole picture; the compositor is told to take the area again.
   for (const QRect& rect : area) {
     damage_.MarkRect(rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height());
   }
