@@ -114,10 +114,13 @@ raster::PixelBuffer WaylandPresenter::Allocate(int width, int height) {
   damage_.MarkAll();
   std::shared_ptr<WaylandFrame> frame = WaylandFrame::Create(shm_, width, height);
   frame_ = frame;
+  if (count == 0) {
+    return raster::PixelBuffer();
+  }
   if (!frame) {
-    // A window of no area, or memory refused: the picture is kept, but nothing reaches the
-    // window until the next size brings memory again.
-    return count == 0 ? raster::PixelBuffer() : raster::PixelBuffer(count, 0);
+    // The memory was refused: the picture is kept on the heap, and Qt's painting takes over.
+    CannotShow();
+    return raster::PixelBuffer(count, 0);
   }
   std::uint32_t* pixels = frame->Pixels();
   return raster::PixelBuffer(pixels, count, std::make_unique<FrameOwner>(std::move(frame)));
@@ -143,8 +146,7 @@ wl_surface* WaylandPresenter::Target() {
 
 void WaylandPresenter::Present(raster::PixelSurface& surface) {
   raster::DirtyTiles& dirty = surface.Dirty();
-  // The loop is about to wait many times a tick; only a turn with something to show costs a
-  // look at the connection. Buffer releases meanwhile wait in our queue.
+  // Only a push with something to show costs a look at the connection.
   if (dirty.Empty() && damage_.Empty()) {
     return;
   }
