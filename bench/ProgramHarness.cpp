@@ -163,6 +163,20 @@ long StatusKilobytes(std::string_view field) {
   return -1;
 }
 
+// What the process has had written to a disk on its behalf since it started (write_bytes of
+// /proc/self/io): pages of its files the kernel wrote back, not what went down a socket.
+long long DiskWriteBytes() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value) {
+    if (name == "write_bytes:") {
+      return value;
+    }
+  }
+  return -1;
+}
+
 class Measurement {
 public:
   Measurement(const Options& options, const PaintCounter& painted)
@@ -281,6 +295,7 @@ void Measurement::Report(const std::string& intervalsPath) const {
   }
   Print("peak_rss_mb", static_cast<double>(StatusKilobytes("VmHWM")) / 1024.0, 1);
   Print("rss_mb", static_cast<double>(StatusKilobytes("VmRSS")) / 1024.0, 1);
+  Print("disk_write_bytes", static_cast<double>(DiskWriteBytes()), 0);
   Print("interval_median_ms", Percentile(intervals, 0.5), 2);
   Print("interval_p99_ms", Percentile(intervals, 0.99), 2);
   Print("interval_max_ms", intervals.empty() ? 0.0 : *std::max_element(intervals.begin(), intervals.end()), 2);
