@@ -6,15 +6,14 @@
 //
 // --summary writes a Markdown table of the medians and the ratios to FILE.
 
-#include "app/FormCanvas.h"
 #include "app/RuntimeRandom.h"
 #include "bench/AllocationCounter.h"
 #include "bench/BaselineCanvas.h"
 #include "bench/FloorTick.h"
 #include "bench/PictureWindow.h"
+#include "bench/SceneCanvas.h"
 #include "particles/AnimationTick.h"
 #include "particles/ParticleTable.h"
-#include "platform/Canvas.h"
 #include "raster/DirtyTiles.h"
 #include "platform/QtPresenter.h"
 #include "runtime/Random.h"
@@ -85,7 +84,7 @@ struct CanvasScene {
     QCoreApplication::processEvents();
   }
 
-  platform::TCanvas canvas;
+  bench::SceneCanvas canvas;
   bench::PictureWindow window;
   platform::QtPresenter presenter{window};
 };
@@ -124,7 +123,7 @@ void RecordChanges(World& world) {
   runtime::RandSeed(kSeed + 1);
   CanvasScene& scene = world.hidden;
   scene.Push();
-  FormCanvas canvas(scene.canvas);
+  bench::SceneCanvas& canvas = scene.canvas;
   RuntimeRandom random;
   for (int tick = 0; tick < kSnapshots; ++tick) {
     particles::AnimationTick(table, canvas, random);
@@ -139,9 +138,9 @@ bool FloorMatchesTick(const World& world) {
   constexpr int kTicks = 2000;
   constexpr std::uint64_t kCheckSeed = 77;
   particles::ParticleTable real = world.settled;
-  platform::TCanvas canvas;
+  bench::SceneCanvas canvas;
   canvas.Resize(kScreenWidth, kScreenHeight, raster::clBlack);
-  FormCanvas formCanvas(canvas);
+  bench::SceneCanvas& formCanvas = canvas;
   RuntimeRandom random;
   runtime::RandSeed(kCheckSeed);
   for (int tick = 0; tick < kTicks; ++tick) {
@@ -202,7 +201,7 @@ void Tick(benchmark::State& state) {
   CanvasScene& scene = gWorld->shown;
   particles::ParticleTable table = gWorld->settled;
   runtime::RandSeed(kSeed + 1);
-  FormCanvas canvas(scene.canvas);
+  bench::SceneCanvas& canvas = scene.canvas;
   RuntimeRandom random;
   const PerIteration figures(scene.window);
   for (auto _ : state) {
@@ -249,7 +248,7 @@ void TickAndPush(benchmark::State& state) {
   scene.Settle();
   particles::ParticleTable table = gWorld->settled;
   runtime::RandSeed(kSeed + 1);
-  FormCanvas canvas(scene.canvas);
+  bench::SceneCanvas& canvas = scene.canvas;
   RuntimeRandom random;
   const PerIteration figures(scene.window, &scene.presenter);
   for (auto _ : state) {
