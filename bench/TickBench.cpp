@@ -6,14 +6,16 @@
 //
 // --summary writes a Markdown table of the medians and the ratios to FILE.
 
+#include "app/FormCanvas.h"
 #include "app/RuntimeRandom.h"
 #include "bench/AllocationCounter.h"
 #include "bench/BaselineCanvas.h"
 #include "bench/FloorTick.h"
 #include "bench/PictureWindow.h"
-#include "bench/SceneCanvas.h"
 #include "particles/AnimationTick.h"
 #include "particles/ParticleTable.h"
+#include "platform/Canvas.h"
+#include "platform/Form.h"
 #include "raster/DirtyTiles.h"
 #include "platform/QtPresenter.h"
 #include "runtime/Random.h"
@@ -84,7 +86,10 @@ struct CanvasScene {
     QCoreApplication::processEvents();
   }
 
-  bench::SceneCanvas canvas;
+  // The canvas of a form that is never shown, so that drawing costs what it costs the program;
+  // this scene pushes its changes itself.
+  platform::TForm form{nullptr, "BENCH"};
+  platform::TCanvas& canvas = form.Canvas();
   bench::PictureWindow window;
   platform::QtPresenter presenter{window};
 };
@@ -123,7 +128,7 @@ void RecordChanges(World& world) {
   runtime::RandSeed(kSeed + 1);
   CanvasScene& scene = world.hidden;
   scene.Push();
-  bench::SceneCanvas& canvas = scene.canvas;
+  FormCanvas canvas(scene.canvas);
   RuntimeRandom random;
   for (int tick = 0; tick < kSnapshots; ++tick) {
     particles::AnimationTick(table, canvas, random);
@@ -138,9 +143,10 @@ bool FloorMatchesTick(const World& world) {
   constexpr int kTicks = 2000;
   constexpr std::uint64_t kCheckSeed = 77;
   particles::ParticleTable real = world.settled;
-  bench::SceneCanvas canvas;
+  platform::TForm form(nullptr, "BENCH");
+  platform::TCanvas& canvas = form.Canvas();
   canvas.Resize(kScreenWidth, kScreenHeight, raster::clBlack);
-  bench::SceneCanvas& formCanvas = canvas;
+  FormCanvas formCanvas(canvas);
   RuntimeRandom random;
   runtime::RandSeed(kCheckSeed);
   for (int tick = 0; tick < kTicks; ++tick) {
@@ -201,7 +207,7 @@ void Tick(benchmark::State& state) {
   CanvasScene& scene = gWorld->shown;
   particles::ParticleTable table = gWorld->settled;
   runtime::RandSeed(kSeed + 1);
-  bench::SceneCanvas& canvas = scene.canvas;
+  FormCanvas canvas(scene.canvas);
   RuntimeRandom random;
   const PerIteration figures(scene.window);
   for (auto _ : state) {
@@ -248,7 +254,7 @@ void TickAndPush(benchmark::State& state) {
   scene.Settle();
   particles::ParticleTable table = gWorld->settled;
   runtime::RandSeed(kSeed + 1);
-  bench::SceneCanvas& canvas = scene.canvas;
+  FormCanvas canvas(scene.canvas);
   RuntimeRandom random;
   const PerIteration figures(scene.window, &scene.presenter);
   for (auto _ : state) {
