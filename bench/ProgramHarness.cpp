@@ -118,6 +118,7 @@ struct Sample {
   std::uint64_t paints = 0;
   std::uint64_t pixelsPainted = 0;
   std::uint64_t allocations = 0;
+  long long diskWrites = 0;
 };
 
 double ProcessCpuSeconds() {
@@ -158,6 +159,22 @@ long StatusKilobytes(std::string_view field) {
   while (std::getline(status, line)) {
     if (line.rfind(field, 0) == 0 && line.size() > field.size() && line[field.size()] == ':') {
       return std::stol(line.substr(field.size() + 1));
+    }
+  }
+  return -1;
+}
+
+// What the process has had written to a disk on its behalf since it started (write_bytes of
+// /proc/self/io): pages of files it dirtied, not what went down a socket. Starting up may count
+// a few pages of a file system's bookkeeping (access times of the libraries and fonts it reads),
+// so the figure reported is what the measured window added.
+long long DiskWriteBytes() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value) {
+    if (name == "write_bytes:") {
+      return value;
     }
   }
   return -1;
@@ -223,7 +240,8 @@ private:
             presenter != nullptr ? presenter->Presents() : 0,
             painted_.paints,
             painted_.pixels,
-            bench::ProcessHeapAllocations()};
+            bench::ProcessHeapAllocations(),
+            DiskWriteBytes()};
   }
 
   Clock::duration length_;
@@ -281,6 +299,7 @@ void Measurement::Report(const std::string& intervalsPath) const {
   }
   Print("peak_rss_mb", static_cast<double>(StatusKilobytes("VmHWM")) / 1024.0, 1);
   Print("rss_mb", static_cast<double>(StatusKilobytes("VmRSS")) / 1024.0, 1);
+  Print("disk_write_bytes", static_cast<double>(to_.diskWrites - from_.diskWrites), 0);
   Print("interval_median_ms", Percentile(intervals, 0.5), 2);
   Print("interval_p99_ms", Percentile(intervals, 0.99), 2);
   Print("interval_max_ms", intervals.empty() ? 0.0 : *std::max_element(intervals.begin(), intervals.end()), 2);

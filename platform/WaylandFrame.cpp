@@ -1,24 +1,21 @@
 #include "platform/WaylandFrame.h"
 
-#include "raster/PixelSurface.h"
-
 #include <wayland-client.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
-#include <cstring>
 
 namespace platform {
 
-std::unique_ptr<WaylandFrame> WaylandFrame::Create(wl_shm* shm, int width, int height, int tileShift) {
+std::unique_ptr<WaylandFrame> WaylandFrame::Create(wl_shm* shm, int width, int height) {
   if (width <= 0 || height <= 0 || width > INT_MAX / 4 / height) {
     return nullptr;
   }
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4U;
-  // Named so that a look at the process's open files shows which presenter runs.
+  // Named so that a look at the process's open files shows which presenter runs. Memory, not a
+  // file: nothing of the picture is ever written to a disk.
   const int fd = memfd_create("trevan-wayland-frame", MFD_CLOEXEC);
   if (fd < 0) {
     return nullptr;
@@ -35,38 +32,17 @@ std::unique_ptr<WaylandFrame> WaylandFrame::Create(wl_shm* shm, int width, int h
   wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
-  std::unique_ptr<WaylandFrame> frame(
-      new WaylandFrame(buffer, static_cast<std::uint32_t*>(memory), bytes, width, height, tileShift));
-  static const wl_buffer_listener kListener{&WaylandFrame::Released};
-  wl_buffer_add_listener(buffer, &kListener, frame.get());
-  return frame;
+  return std::unique_ptr<WaylandFrame>(
+      new WaylandFrame(buffer, static_cast<std::uint32_t*>(memory), bytes, width, height));
 }
 
-WaylandFrame::WaylandFrame(wl_buffer* buffer, std::uint32_t* pixels, std::size_t bytes, int width, int height,
-                           int tileShift)
-    : buffer_(buffer), pixels_(pixels), bytes_(bytes), width_(width), height_(height) {
-  stale_.Resize(width, height, tileShift);
-  // Fresh memory holds nothing of the picture yet.
-  stale_.MarkAll();
-}
+WaylandFrame::WaylandFrame(wl_buffer* buffer, std::uint32_t* pixels, std::size_t bytes, int width, int height)
+    : buffer_(buffer), pixels_(pixels), bytes_(bytes), width_(width), height_(height) {}
 
 WaylandFrame::~WaylandFrame() {
   // The compositor keeps its own mapping of a buffer it still shows; ours can go.
   wl_buffer_destroy(buffer_);
   munmap(pixels_, bytes_);
-}
-
-void WaylandFrame::Released(void* frame, wl_buffer*) { static_cast<WaylandFrame*>(frame)->busy_ = false; }
-
-void WaylandFrame::CatchUp(const raster::PixelSurface& surface) {
-  const std::uint32_t* from = surface.Bits();
-  const auto stride = static_cast<std::size_t>(width_);
-  stale_.Drain([&](int x, int y, int w, int h) {
-    for (int row = y; row < y + h; ++row) {
-      const std::size_t at = static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(x);
-      std::memcpy(pixels_ + at, from + at, static_cast<std::size_t>(w) * 4U);
-    }
-  });
 }
 
 } // namespace platform

@@ -1,8 +1,10 @@
 #include "platform/WaylandPresenter.h"
 
+#include "raster/PixelBuffer.h"
 #include "raster/PixelSurface.h"
 
 #include <QGuiApplication>
+#include <QtGlobal>
 #include <QRegion>
 #include <QWidget>
 #include <QWindow>
@@ -10,6 +12,7 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -19,32 +22,58 @@ QPlatformNativeInterface* Native() {
   return qGuiApp != nullptr ? QGuiApplication::platformNativeInterface() : nullptr;
 }
 
+// What the compositor offers that matters here.
+struct Globals {
+  wl_shm* shm = nullptr;
+  // It draws the title bars of windows that ask it to (xdg-decoration).
+  bool drawsTitleBars = false;
+};
+
 // Binds wl_shm from the registry; its objects and their events stay on our queue.
 void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+  auto& globals = *static_cast<Globals*>(data);
   if (std::strcmp(interface, wl_shm_interface.name) == 0) {
-    *static_cast<wl_shm**>(data) = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    globals.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  } else if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) {
+    globals.drawsTitleBars = true;
   }
 }
 void OnGlobalRemoved(void*, wl_registry*, std::uint32_t) {}
 
-wl_shm* BindShm(wl_display* display, wl_event_queue* queue) {
+Globals BindShm(wl_display* display, wl_event_queue* queue) {
+  Globals globals;
   auto* ours = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
   if (ours == nullptr) {
-    return nullptr;
+    return globals;
   }
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(ours), queue);
   wl_registry* registry = wl_display_get_registry(ours);
   wl_proxy_wrapper_destroy(ours);
   static const wl_registry_listener kListener{&OnGlobal, &OnGlobalRemoved};
-  wl_shm* shm = nullptr;
-  wl_registry_add_listener(registry, &kListener, &shm);
+  wl_registry_add_listener(registry, &kListener, &globals);
   const bool answered = wl_display_roundtrip_queue(display, queue) >= 0;
   wl_registry_destroy(registry);
-  if (!answered && shm != nullptr) {
-    wl_shm_destroy(shm);
-    shm = nullptr;
+  if (!answered && globals.shm != nullptr) {
+    wl_shm_destroy(globals.shm);
+    globals.shm = nullptr;
   }
-  return shm;
+  return globals;
+}
+
+// Qt before 6.8 decides once, as the first window shows, whether it may draw title bars of its
+// own, and to decide it loads its OpenGL support: Mesa's EGL and, without a graphics card, the
+// whole of LLVM, some 45 MB of the program's 85 MB, for a program that never draws with OpenGL.
+// Where the compositor draws title bars itself, which Qt asks it to whenever it can, Qt's own
+// are never used; told so, Qt loads nothing. Elsewhere (weston, GNOME) the message boxes need
+// Qt's title bars, and the memory is the price of them.
+void LeaveTitleBarsToTheCompositor(const Globals& globals) {
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+  if (globals.drawsTitleBars && !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION")) {
+    qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+  }
+#else
+  static_cast<void>(globals);
+#endif
 }
 
 } // namespace
@@ -62,9 +91,11 @@ std::unique_ptr<WaylandPresenter> WaylandPresenter::Create(QWidget& window) {
   if (queue == nullptr) {
     return nullptr;
   }
-  wl_shm* shm = BindShm(display, queue);
+  const Globals globals = BindShm(display, queue);
+  LeaveTitleBarsToTheCompositor(globals);
+  wl_shm* shm = globals.shm;
   // A frame of one pixel shows that memory can be shared at all before the choice is made.
-  if (shm == nullptr || !WaylandFrame::Create(shm, 1, 1, kTileShift)) {
+  if (shm == nullptr || !WaylandFrame::Create(shm, 1, 1)) {
     if (shm != nullptr) {
       wl_shm_destroy(shm);
     }
@@ -79,17 +110,45 @@ WaylandPresenter::WaylandPresenter(QWidget& window, wl_display* display, wl_even
 
 WaylandPresenter::~WaylandPresenter() {
   QObject::disconnect(watch_);
-  for (auto& frame : frames_) {
-    frame.reset();
-  }
   wl_shm_destroy(shm_);
   wl_event_queue_destroy(queue_);
 }
 
+namespace {
+
+// Keeps a frame alive for as long as the canvas's pixels live in it.
+class FrameOwner final : public raster::PixelBuffer::Owner {
+public:
+  explicit FrameOwner(std::shared_ptr<WaylandFrame> frame) : frame_(std::move(frame)) {}
+
+private:
+  std::shared_ptr<WaylandFrame> frame_;
+};
+
+} // namespace
+
 void WaylandPresenter::Adopt(raster::PixelSurface& surface) {
-  surface.MoveTo(nullptr, kTileShift);
+  surface.MoveTo(this, kTileShift);
   damage_.Resize(surface.Width(), surface.Height(), kTileShift);
   damage_.MarkAll();
+}
+
+raster::PixelBuffer WaylandPresenter::Allocate(int width, int height) {
+  const std::size_t count = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+  damage_.Resize(width, height, kTileShift);
+  damage_.MarkAll();
+  std::shared_ptr<WaylandFrame> frame = WaylandFrame::Create(shm_, width, height);
+  frame_ = frame;
+  if (count == 0) {
+    return raster::PixelBuffer();
+  }
+  if (!frame) {
+    // The memory was refused: the picture is kept on the heap, and Qt's painting takes over.
+    CannotShow();
+    return raster::PixelBuffer(count, 0);
+  }
+  std::uint32_t* pixels = frame->Pixels();
+  return raster::PixelBuffer(pixels, count, std::make_unique<FrameOwner>(std::move(frame)));
 }
 
 wl_surface* WaylandPresenter::Target() {
@@ -110,69 +169,24 @@ wl_surface* WaylandPresenter::Target() {
   return target_;
 }
 
-bool WaylandPresenter::Fit(const raster::PixelSurface& surface) {
-  const int width = surface.Width();
-  const int height = surface.Height();
-  if (frames_[1] && frames_[1]->Width() == width && frames_[1]->Height() == height) {
-    return true;
-  }
-  // A window of no area, or memory refused: no frames, nothing shown, tried again next push.
-  for (auto& frame : frames_) {
-    frame = WaylandFrame::Create(shm_, width, height, kTileShift);
-    if (!frame) {
-      frames_[0].reset();
-      frames_[1].reset();
-      if (width > 0 && height > 0) {
-        // The memory was refused: Qt's painting takes over.
-        CannotShow();
-      }
-      return false;
-    }
-  }
-  damage_.Resize(width, height, kTileShift);
-  damage_.MarkAll();
-  return true;
-}
-
-WaylandFrame* WaylandPresenter::FreeFrame() {
-  for (auto& frame : frames_) {
-    if (!frame->Busy()) {
-      return frame.get();
-    }
-  }
-  return nullptr;
-}
-
 void WaylandPresenter::Present(raster::PixelSurface& surface) {
   raster::DirtyTiles& dirty = surface.Dirty();
-  // Only a push with something to show costs a look at the connection. Buffer releases
-  // meanwhile wait in our queue.
+  // Only a push with something to show costs a look at the connection.
   if (dirty.Empty() && damage_.Empty()) {
     return;
   }
+  damage_.Include(dirty);
+  dirty.Clear();
   // The compositor is gone: Qt ends the program; until then nothing can be shown.
-  if (wl_display_get_error(display_) != 0 || wl_display_dispatch_queue_pending(display_, queue_) < 0 ||
-      !Fit(surface)) {
-    dirty.Drain([](int, int, int, int) {});
+  if (wl_display_get_error(display_) != 0 || wl_display_dispatch_queue_pending(display_, queue_) < 0) {
     return;
   }
-  dirty.Drain([this](int x, int y, int w, int h) {
-    for (auto& frame : frames_) {
-      frame->Stale().MarkRect(x, y, x + w, y + h);
-    }
-    damage_.MarkRect(x, y, x + w, y + h);
-  });
   wl_surface* target = Target();
-  if (target == nullptr || damage_.Empty()) {
-    return;
-  }
-  // Both frames still with the compositor: what changed waits for the next push.
-  WaylandFrame* frame = FreeFrame();
-  if (frame == nullptr) {
+  const std::shared_ptr<WaylandFrame> frame = frame_.lock();
+  if (target == nullptr || !frame || frame->Width() != surface.Width() || frame->Height() != surface.Height()) {
     return;
   }
   raster::PixelSurface::FinishWrites();
-  frame->CatchUp(surface);
   wl_surface_attach(target, frame->Buffer(), 0, 0);
   const std::uint32_t version = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(target));
   if (version >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
@@ -190,13 +204,12 @@ void WaylandPresenter::Present(raster::PixelSurface& surface) {
     pixels += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
   });
   wl_surface_commit(target);
-  frame->MarkBusy();
   wl_display_flush(display_);
   Count(pixels);
 }
 
 void WaylandPresenter::Expose(const raster::PixelSurface&, const QRegion& area) {
-  // The frames hold the whole picture; the compositor is told to take the area again.
+  // The frame holds the whole picture; the compositor is told to take the area again.
   for (const QRect& rect : area) {
     damage_.MarkRect(rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height());
   }

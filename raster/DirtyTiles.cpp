@@ -35,4 +35,37 @@ void DirtyTiles::MarkRect(int x1, int y1, int x2, int y2) {
 
 void DirtyTiles::MarkAll() { MarkRect(0, 0, width_, height_); }
 
+void DirtyTiles::Include(const DirtyTiles& other) {
+  if (!other.any_) {
+    return;
+  }
+  if (other.shift_ == shift_ && other.words_.size() == words_.size()) {
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+      words_[i] |= other.words_[i];
+    }
+    any_ = true;
+    return;
+  }
+  for (unsigned row = 0; row < other.tileRows_; ++row) {
+    const std::uint64_t* words = &other.words_[row * other.wordsPerRow_];
+    const int y = static_cast<int>(row) << other.shift_;
+    for (unsigned word = 0; word < other.wordsPerRow_; ++word) {
+      for (std::uint64_t bits = words[word]; bits != 0; bits &= bits - 1) {
+        const unsigned tile = word * 64U + static_cast<unsigned>(std::countr_zero(bits));
+        const int x = static_cast<int>(tile) << other.shift_;
+        if (other.shift_ > shift_) {
+          MarkRect(x, y, x + other.TileSize(), y + other.TileSize());
+        } else if (x < width_ && y < height_) {
+          Mark(x, y);
+        }
+      }
+    }
+  }
+}
+
+void DirtyTiles::Clear() {
+  std::fill(words_.begin(), words_.end(), std::uint64_t{0});
+  any_ = false;
+}
+
 } // namespace raster

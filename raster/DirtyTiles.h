@@ -33,6 +33,13 @@ public:
   void MarkRect(int x1, int y1, int x2, int y2); // [x1, x2) x [y1, y2), clipped here
   void MarkAll();
 
+  // Marks every tile that overlaps a tile marked in `other`, a map of the same surface; `other`
+  // stays as it is. Costs a word per 64 tiles when the tile sizes match, and a step per marked
+  // tile when they do not.
+  void Include(const DirtyTiles& other);
+  // Clears the map without a look at what was marked.
+  void Clear();
+
   bool Empty() const { return !any_; }
 
   // Calls onRun(x, y, width, height) for each horizontal run of dirty tiles, top to bottom and

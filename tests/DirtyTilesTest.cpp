@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using raster::DirtyTiles;
@@ -84,6 +85,39 @@ TEST(DirtyTiles, DefaultsToTheTileSizeThatSuitsQtsPainting) {
   DirtyTiles tiles;
   tiles.Resize(100, 100);
   EXPECT_EQ(tiles.TileSize(), DirtyTiles::kTileSize);
+}
+
+// Include takes another map of the same surface, its tiles the same size, smaller or larger, and
+// leaves it as it was; Clear forgets everything.
+TEST(DirtyTiles, IncludeMarksEveryTileOverlappingAMarkedTileOfTheOtherMap) {
+  struct Case {
+    int shift, otherShift;
+    std::vector<std::pair<int, int>> marks; // pixels marked in the other map
+    std::vector<TileRun> runs;              // this map's runs afterwards
+  };
+  const std::vector<Case> cases{
+      {4, 4, {{0, 0}, {17, 3}, {100, 40}, {129, 99}}, {{0, 0, 32, 16}, {96, 32, 16, 16}, {128, 96, 2, 4}}},
+      {4, 2, {{3, 3}, {4, 4}, {20, 0}, {127, 17}, {129, 99}}, {{0, 0, 32, 16}, {112, 16, 16, 16}, {128, 96, 2, 4}}},
+      {2, 4, {{5, 5}, {129, 99}}, {{0, 0, 16, 4}, {0, 4, 16, 4}, {0, 8, 16, 4}, {0, 12, 16, 4}, {128, 96, 2, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(1 << c.shift) + " px from " + std::to_string(1 << c.otherShift) + " px");
+    DirtyTiles tiles;
+    tiles.Resize(130, 100, c.shift);
+    DirtyTiles other;
+    other.Resize(130, 100, c.otherShift);
+    tiles.Include(other);
+    EXPECT_TRUE(tiles.Empty()) << "an empty map adds nothing";
+    for (const auto& [x, y] : c.marks) {
+      other.Mark(x, y);
+    }
+    tiles.Include(other);
+    EXPECT_FALSE(other.Empty()) << "the other map is left as it was";
+    EXPECT_EQ(Drain(tiles), c.runs);
+    other.Clear();
+    EXPECT_TRUE(other.Empty());
+    EXPECT_TRUE(Drain(other).empty()) << "a cleared map drains nothing";
+  }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 # Under a Wayland compositor (weston's headless backend) the program starts, asks for a full-screen
-# toplevel with app id "trevan", the desktop entry's name, shows it through frames of its own
+# toplevel with app id "trevan", the desktop entry's name, shows its canvas from memory of its own
 # (WaylandPresenter) and stays up for 5 s. When the
 # compositor then goes away, by the SIGNAL given as the one argument (TERM: it shuts down, KILL:
 # it dies), the program ends within 2 s with its own one line and status 1, whichever Qt it runs
@@ -49,10 +49,11 @@ if ! running "$program"; then
 fi
 ok "the program is still running after 5 s"
 
-# The program shows its own frames, in memory it shares with the compositor under this name.
+# The program shows its canvas itself, from memory it shares with the compositor under this name:
+# one picture, which the tick draws on.
 frames=$(grep -c 'memfd:trevan-wayland-frame' "/proc/$program/maps" || true)
-((frames == 2)) || fail "the program maps $frames frames of its own instead of 2: Qt paints the window"
-ok "the program shows the window through its two frames in shared memory"
+((frames == 1)) || fail "the program maps $frames frames of its own instead of 1: Qt paints the window"
+ok "the program shows the window from its canvas in shared memory"
 
 log=$runtime/program.log
 if [ -z "$quiet" ]; then
