@@ -2,6 +2,7 @@
 
 #include "platform/ProgramName.h"
 #include "platform/QtMessages.h"
+#include "platform/QtSharedMemoryCheck.h"
 #include "platform/Resources.h"
 #include "platform/Screen.h"
 #include "runtime/TextCodec.h"
@@ -79,6 +80,7 @@ void TApplication::Initialize() {
   std::signal(SIGPIPE, SIG_IGN);
   messages_ = std::make_unique<QtMessages>(ProgramName(), NoDisplayMessage);
   messages_->Starting();
+  CheckQtSharedMemory();
   qt_ = std::make_unique<QApplication>(argc, argv);
   // A platform that loads but finds no screen (linuxfb without a frame buffer) would only fail
   // when the form is shown.

@@ -56,6 +56,9 @@ std::string ReadDisplayNumber(int fd, Clock::duration timeout) {
   return text.substr(0, text.find('\n'));
 }
 
+// A user namespace of its own, in which the process may have the IPC namespace it asks for.
+const std::vector<std::string> kPrivateIpc = {"unshare", "--user", "--map-root-user", "--ipc", "--"};
+
 bool SuiteWithoutSharedMemory() {
   const char* value = std::getenv("TREVAN_E2E_WITHOUT_MIT_SHM");
   return value != nullptr && std::string(value) == "1";
@@ -77,8 +80,12 @@ XSession::XSession(int width, int height, ServerMemory memory)
     server.argv.insert(server.argv.end(), {"-extension", "MIT-SHM"});
   }
   if (memory_ == ServerMemory::ApartFromClients) {
-    // System V segments are per IPC namespace: the server sees none of its clients'.
-    server.argv.insert(server.argv.begin(), {"unshare", "--ipc", "--"});
+    // System V segments are per IPC namespace: the server sees none of its clients', only the
+    // strangers' made before it starts, each large enough for a pixmap the size of the screen.
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    std::vector<std::string> prefix = kPrivateIpc;
+    prefix.insert(prefix.end(), {TREVAN_STRANGERS_SEGMENTS, std::to_string(kStrangersSegments), std::to_string(bytes)});
+    server.argv.insert(server.argv.begin(), prefix.begin(), prefix.end());
   }
   server.env = BaseEnvironment(dir_);
   server.stderrPath = dir_.File("xvfb.log");
@@ -146,6 +153,32 @@ std::map<std::string, std::string> XSession::ClientEnvironment() const {
   auto env = BaseEnvironment(dir_);
   env["DISPLAY"] = display_;
   return env;
+}
+
+std::vector<std::string> XSession::ClientCommand(std::vector<std::string> argv) const {
+  if (memory_ == ServerMemory::ApartFromClients) {
+    argv.insert(argv.begin(), kPrivateIpc.begin(), kPrivateIpc.end());
+  }
+  return argv;
+}
+
+std::string XSession::PrivateNamespaces() {
+  static const std::string why = [] {
+    const TempDir dir;
+    ChildProcess::Options probe;
+    probe.argv = kPrivateIpc;
+    probe.argv.push_back("true");
+    probe.env = BaseEnvironment(dir);
+    probe.stderrPath = dir.File("unshare.err");
+    ChildProcess child(probe);
+    const auto status = child.WaitFor(10s);
+    if (status && status->exited && status->code == 0) {
+      return std::string();
+    }
+    return "this kernel gives an unprivileged process no user and IPC namespaces of its own (" +
+           (status ? status->Describe() : std::string("no answer")) + "): " + ReadFile(dir.File("unshare.err"));
+  }();
+  return why;
 }
 
 void XSession::KillServer(int signal) {
