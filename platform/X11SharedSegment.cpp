@@ -8,6 +8,7 @@
 #include <sys/random.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,9 +50,15 @@ std::unique_ptr<X11SharedSegment> X11SharedSegment::Attach(xcb_connection_t* con
   const std::uint8_t readOnly = 0;
   if (descriptors) {
     const int fd = raster::CreatePixelFile(bytes);
-    if (fd < 0) {
+    struct stat file {};
+    if (fd < 0 || fstat(fd, &file) != 0) {
+      if (fd >= 0) {
+        close(fd);
+      }
       return nullptr;
     }
+    // All of the file, which may be longer: a huge page is mapped as one only if it is whole.
+    bytes = static_cast<std::size_t>(file.st_size);
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (memory == MAP_FAILED) {
       close(fd);

@@ -126,7 +126,7 @@ int HugePageFile(std::size_t bytes) {
   }
   // The mount went with the child's namespace; the file stays for as long as a descriptor or a
   // mapping holds it.
-  if (fd >= 0 && ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+  if (fd >= 0 && ftruncate(fd, static_cast<off_t>(rounded)) != 0) {
     close(fd);
     return -1;
   }

@@ -4,9 +4,10 @@
 
 namespace raster {
 
-// A file of `bytes` that lives in memory only, never on a disk, for pixels shared with another
-// process (the window system) through its descriptor. Returns the descriptor (close-on-exec),
-// or -1 if no such file can be had.
+// A file of at least `bytes` that lives in memory only, never on a disk, for pixels shared with
+// another process (the window system) through its descriptor. Returns the descriptor
+// (close-on-exec), or -1 if no such file can be had. On huge pages the file is rounded up to
+// whole ones, so that a mapping of all of it (fstat gives the size) is on huge pages to the end.
 //
 // Where the kernel lets an ordinary user have a namespace of its own, the file is made in a
 // private tmpfs mounted with huge=always, so that it is backed by 2 MiB pages: the tick writes

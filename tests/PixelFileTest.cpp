@@ -9,6 +9,7 @@
 #include <linux/magic.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,7 +86,8 @@ TEST_F(PixelFile, HoldsTheBytesAskedForInMemoryOnlyAndClosesOnExec) {
     ASSERT_GE(fd, 0);
     struct stat file {};
     ASSERT_EQ(fstat(fd, &file), 0);
-    EXPECT_EQ(static_cast<std::size_t>(file.st_size), bytes);
+    EXPECT_GE(static_cast<std::size_t>(file.st_size), bytes);
+    EXPECT_LT(static_cast<std::size_t>(file.st_size), bytes + (std::size_t{2} << 20));
     // tmpfs, memfd's own included: nothing the kernel would ever write back to a disk.
     struct statfs system {};
     ASSERT_EQ(fstatfs(fd, &system), 0);
@@ -115,11 +117,15 @@ TEST_F(PixelFile, ACanvasSitsOnHugePagesWhereNamespacesAreAllowed) {
     GTEST_SKIP() << "this kernel gives an unprivileged process no user and mount namespaces of its own, "
                     "so the pixels stay on small pages";
   }
-  std::uint32_t* pixels = Map(kCanvasBytes);
+  const std::size_t rounded = (kCanvasBytes + (std::size_t{2} << 20) - 1) / (std::size_t{2} << 20) * (std::size_t{2} << 20);
+  std::uint32_t* pixels = Map(rounded);
   ASSERT_NE(pixels, nullptr);
-  std::memset(pixels, 0, kCanvasBytes);
-  // All of it but what is left over past the last whole 2 MiB page.
-  EXPECT_GE(HugeKilobytes(pixels), static_cast<long>(kCanvasBytes / (2 << 20) * 2048));
+  struct stat file {};
+  ASSERT_EQ(fstat(fd_, &file), 0);
+  EXPECT_EQ(static_cast<std::size_t>(file.st_size), rounded) << "rounded up to whole huge pages";
+  std::memset(pixels, 0, rounded);
+  // All of it, to the bottom rows, where the spray is thickest.
+  EXPECT_EQ(HugeKilobytes(pixels), static_cast<long>(rounded / 1024));
 }
 
 } // namespace
