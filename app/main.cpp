@@ -1,26 +1,27 @@
 #include "app/CommandLine.h"
+#include "app/ProgramName.h"
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
-#include "platform/ProgramName.h"
 
 #include <cstdio>
-#include <stdexcept>
+#include <exception>
 
 int main(int argc, char** argv) {
-  if (const auto status = AnswerInformationOptions(argc, argv)) {
+  if (const auto status = AnswerInformationOptions(argc, argv, kProgramName)) {
     return *status;
   }
-  platform::TApplication application;
+  platform::TApplication application(kProgramName);
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
   try {
     platform::Application->CreateForm(frm);
-  } catch (const std::runtime_error& error) {
-    // The form descriptions are compiled in: this is a broken build, not something a user can fix.
-    std::fprintf(stderr, "%s: %s\n", platform::ProgramName(), error.what());
+    platform::Application->Run();
+  } catch (const std::exception& error) {
+    // A form description the program carries but cannot read (a broken build), or whatever a
+    // handler let out of the message loop: one line, not a stack trace.
+    std::fprintf(stderr, "%s: %s\n", kProgramName, error.what());
     return 1;
   }
-  platform::Application->Run();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/Timer.h"
 
+#include "platform/HandlerGuard.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -98,7 +100,7 @@ void TTimer::SetEnabled(bool enabled) {
 
 void TTimer::Fire() {
   if (OnTimer) {
-    OnTimer(this);
+    GuardHandler([this] { OnTimer(this); });
   }
 }
 

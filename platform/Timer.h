@@ -21,7 +21,8 @@ public:
   TNotifyEvent OnTimer;
 
 private:
-  class Clock;
+  class Clock; // what keeps the period (Timer.cpp)
+
   void Update();
   void Fire();
 

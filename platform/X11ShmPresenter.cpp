@@ -131,7 +131,8 @@ raster::PixelBuffer X11ShmPresenter::Allocate(int width, int height) {
   auto segment = X11SharedSegment::Attach(connection_, count * sizeof(std::uint32_t), descriptors_);
   if (!segment || !segment->MakeProvenPixmap(window_, depth_, width, height)) {
     // Out of shared memory after all, or (by id) the server no longer reads ours: the picture
-    // is kept, but nothing more reaches the window.
+    // is kept, and Qt\'s painting takes over.
+    CannotShow();
     return raster::PixelBuffer(count, 0);
   }
   pixmap_ = segment->Pixmap();

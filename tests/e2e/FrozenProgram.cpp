@@ -8,9 +8,11 @@
 //
 // Prints "presenter shared-memory", "presenter wayland" or "presenter qt" once the window shows.
 
+#include "app/ProgramName.h"
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
+#include "platform/FormWindow.h"
 #include "platform/Canvas.h"
 #include "runtime/Random.h"
 #include "platform/WaylandPresenter.h"
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
   const std::string canvasPath = argv[1];
   int ticksLeft = std::atoi(argv[2]);
 
-  platform::TApplication application;
+  platform::TApplication application(kProgramName);
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
   platform::Application->CreateForm(frm);
