@@ -118,6 +118,8 @@ struct Sample {
   std::uint64_t paints = 0;
   std::uint64_t pixelsPainted = 0;
   std::uint64_t allocations = 0;
+  long long diskBytes = 0;
+  std::chrono::nanoseconds presentTime{0};
 };
 
 double ProcessCpuSeconds() {
@@ -158,6 +160,33 @@ long StatusKilobytes(std::string_view field) {
   while (std::getline(status, line)) {
     if (line.rfind(field, 0) == 0 && line.size() > field.size() && line[field.size()] == ':') {
       return std::stol(line.substr(field.size() + 1));
+    }
+  }
+  return -1;
+}
+
+// Bytes this process has caused to be written to storage (write_bytes in /proc/self/io): the
+// program must write nothing to disk while it runs. -1 where the kernel does not count them.
+long long BytesWrittenToStorage() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value) {
+    if (name == "write_bytes:") {
+      return value;
+    }
+  }
+  return -1;
+}
+
+// Shared memory of this process mapped on 2 MiB pages, in kB (ShmemPmdMapped): the canvas
+// file, where it could be had on huge pages.
+long SharedHugePageKilobytes() {
+  std::ifstream rollup("/proc/self/smaps_rollup");
+  std::string line;
+  while (std::getline(rollup, line)) {
+    if (line.rfind("ShmemPmdMapped:", 0) == 0) {
+      return std::stol(line.substr(15));
     }
   }
   return -1;
@@ -210,6 +239,7 @@ public:
 
   bool Complete() const { return phase_ == Phase::Done; }
   void Report(const std::string& intervalsPath) const;
+  void ReportX11Figures() const;
 
 private:
   enum class Phase { Waiting, Settling, Measuring, Done };
@@ -223,7 +253,9 @@ private:
             presenter != nullptr ? presenter->Presents() : 0,
             painted_.paints,
             painted_.pixels,
-            bench::ProcessHeapAllocations()};
+            bench::ProcessHeapAllocations(),
+            BytesWrittenToStorage(),
+            presenter != nullptr ? presenter->PresentTime() : std::chrono::nanoseconds{0}};
   }
 
   Clock::duration length_;
@@ -301,6 +333,7 @@ void Measurement::Report(const std::string& intervalsPath) const {
   Print("handler_allocations_per_tick", static_cast<double>(tickAllocations_) / ticks, 3);
   Print("handler_allocations_max", static_cast<double>(maxTickAllocations_), 0);
   Print("process_allocations_per_tick", perTick(to_.allocations, from_.allocations), 1);
+  ReportX11Figures();
 
   if (!intervalsPath.empty()) {
     std::FILE* out = std::fopen(intervalsPath.c_str(), "w");
@@ -313,6 +346,26 @@ void Measurement::Report(const std::string& intervalsPath) const {
     }
     std::fclose(out);
   }
+}
+
+// Where the push's time goes and what reaches the disk: the time inside the presenter's Present
+// per push (where it keeps count), the interval's mean (drift shows there, not in the median),
+// the bytes written to storage over the run and since start, and the shared memory on huge pages.
+void Measurement::ReportX11Figures() const {
+  const std::uint64_t presents = to_.updateRequests - from_.updateRequests;
+  if (presents > 0 && to_.presentTime > from_.presentTime) {
+    Print("push_mean_us", std::chrono::duration<double, std::micro>(to_.presentTime - from_.presentTime).count() /
+                              static_cast<double>(presents), 1);
+  }
+  if (starts_.size() > 1) {
+    Print("interval_mean_ms",
+          std::chrono::duration<double, std::milli>(starts_.back() - starts_.front()).count() /
+              static_cast<double>(starts_.size() - 1),
+          4);
+  }
+  Print("write_bytes", static_cast<double>(to_.diskBytes - from_.diskBytes), 0);
+  Print("write_bytes_total", static_cast<double>(to_.diskBytes), 0);
+  Print("shared_huge_page_mb", static_cast<double>(SharedHugePageKilobytes()) / 1024.0, 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 class QRegion;
@@ -41,6 +42,8 @@ public:
   // Figures for tests and benchmarks: pixels and requests handed on by Present so far.
   std::uint64_t PixelsPresented() const { return pixelsPresented_; }
   std::uint64_t Presents() const { return presents_; }
+  // Time spent inside Present so far, where the presenter keeps count of it.
+  std::chrono::nanoseconds PresentTime() const { return presentTime_; }
 
 protected:
   void CannotShow() { canShow_ = false; }
@@ -49,8 +52,11 @@ protected:
     ++presents_;
   }
 
+  void CountTime(std::chrono::nanoseconds spent) { presentTime_ += spent; }
+
 private:
   bool canShow_ = true;
+  std::chrono::nanoseconds presentTime_{0};
   std::uint64_t pixelsPresented_ = 0;
   std::uint64_t presents_ = 0;
 };

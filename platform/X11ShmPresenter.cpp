@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 
@@ -165,6 +166,7 @@ void X11ShmPresenter::Present(raster::PixelSurface& surface) {
   if (dirty.Empty()) {
     return;
   }
+  const auto start = std::chrono::steady_clock::now();
   rects_.clear();
   int x1 = INT_MAX;
   int y1 = INT_MAX;
@@ -185,6 +187,7 @@ void X11ShmPresenter::Present(raster::PixelSurface& surface) {
   raster::PixelSurface::FinishWrites();
   CopyRects(x1, y1, x2, y2);
   Count(pixels);
+  CountTime(std::chrono::steady_clock::now() - start);
 }
 
 void X11ShmPresenter::Expose(const raster::PixelSurface&, const QRegion& area) {
