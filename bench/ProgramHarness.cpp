@@ -120,6 +120,7 @@ struct Sample {
   std::uint64_t allocations = 0;
   long long diskBytes = 0;
   std::chrono::nanoseconds presentTime{0};
+  std::chrono::nanoseconds presentCpuTime{0};
 };
 
 double ProcessCpuSeconds() {
@@ -255,7 +256,8 @@ private:
             painted_.pixels,
             bench::ProcessHeapAllocations(),
             BytesWrittenToStorage(),
-            presenter != nullptr ? presenter->PresentTime() : std::chrono::nanoseconds{0}};
+            presenter != nullptr ? presenter->PresentTime() : std::chrono::nanoseconds{0},
+            presenter != nullptr ? presenter->PresentCpuTime() : std::chrono::nanoseconds{0}};
   }
 
   Clock::duration length_;
@@ -349,13 +351,17 @@ void Measurement::Report(const std::string& intervalsPath) const {
 }
 
 // Where the push's time goes and what reaches the disk: the time inside the presenter's Present
-// per push (where it keeps count), the interval's mean (drift shows there, not in the median),
-// the bytes written to storage over the run and since start, and the shared memory on huge pages.
+// per push (where it keeps count), on the wall and on a processor, the interval's mean (drift
+// shows there, not in the median), the bytes written to storage over the run and since start,
+// and the shared memory on huge pages.
 void Measurement::ReportX11Figures() const {
   const std::uint64_t presents = to_.updateRequests - from_.updateRequests;
   if (presents > 0 && to_.presentTime > from_.presentTime) {
-    Print("push_mean_us", std::chrono::duration<double, std::micro>(to_.presentTime - from_.presentTime).count() /
-                              static_cast<double>(presents), 1);
+    const auto perPush = [presents](std::chrono::nanoseconds spent) {
+      return std::chrono::duration<double, std::micro>(spent).count() / static_cast<double>(presents);
+    };
+    Print("push_mean_us", perPush(to_.presentTime - from_.presentTime), 1);
+    Print("push_cpu_mean_us", perPush(to_.presentCpuTime - from_.presentCpuTime), 1);
   }
   if (starts_.size() > 1) {
     Print("interval_mean_ms",
@@ -364,7 +370,9 @@ void Measurement::ReportX11Figures() const {
           4);
   }
   Print("write_bytes", static_cast<double>(to_.diskBytes - from_.diskBytes), 0);
-  Print("write_bytes_total", static_cast<double>(to_.diskBytes), 0);
+  // Since the process began, the shell's own creation of the files it redirects output to
+  // included: exec keeps the count.
+  Print("write_bytes_since_exec", static_cast<double>(to_.diskBytes), 0);
   Print("shared_huge_page_mb", static_cast<double>(SharedHugePageKilobytes()) / 1024.0, 1);
 }
 

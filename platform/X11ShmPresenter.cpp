@@ -13,6 +13,7 @@
 #include <bit>
 #include <chrono>
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 
 namespace platform {
@@ -24,6 +25,12 @@ using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 template <class Reply>
 ReplyPtr<Reply> Own(Reply* reply) {
   return ReplyPtr<Reply>(reply, &std::free);
+}
+
+std::chrono::nanoseconds ThreadCpuTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 const xcb_visualtype_t* FindVisual(const xcb_setup_t* setup, xcb_visualid_t id) {
@@ -167,6 +174,7 @@ void X11ShmPresenter::Present(raster::PixelSurface& surface) {
     return;
   }
   const auto start = std::chrono::steady_clock::now();
+  const auto cpuStart = ThreadCpuTime();
   rects_.clear();
   int x1 = INT_MAX;
   int y1 = INT_MAX;
@@ -187,7 +195,7 @@ void X11ShmPresenter::Present(raster::PixelSurface& surface) {
   raster::PixelSurface::FinishWrites();
   CopyRects(x1, y1, x2, y2);
   Count(pixels);
-  CountTime(std::chrono::steady_clock::now() - start);
+  CountTime(std::chrono::steady_clock::now() - start, ThreadCpuTime() - cpuStart);
 }
 
 void X11ShmPresenter::Expose(const raster::PixelSurface&, const QRegion& area) {
