@@ -15,6 +15,7 @@
 #include "particles/AnimationTick.h"
 #include "particles/ParticleTable.h"
 #include "platform/Canvas.h"
+#include "platform/Form.h"
 #include "raster/DirtyTiles.h"
 #include "platform/QtPresenter.h"
 #include "runtime/Random.h"
@@ -85,7 +86,10 @@ struct CanvasScene {
     QCoreApplication::processEvents();
   }
 
-  platform::TCanvas canvas;
+  // The canvas of a form that is never shown, so that drawing costs what it costs the program;
+  // this scene pushes its changes itself.
+  platform::TForm form{nullptr, "BENCH"};
+  platform::TCanvas& canvas = form.Canvas();
   bench::PictureWindow window;
   platform::QtPresenter presenter{window};
 };
@@ -139,7 +143,8 @@ bool FloorMatchesTick(const World& world) {
   constexpr int kTicks = 2000;
   constexpr std::uint64_t kCheckSeed = 77;
   particles::ParticleTable real = world.settled;
-  platform::TCanvas canvas;
+  platform::TForm form(nullptr, "BENCH");
+  platform::TCanvas& canvas = form.Canvas();
   canvas.Resize(kScreenWidth, kScreenHeight, raster::clBlack);
   FormCanvas formCanvas(canvas);
   RuntimeRandom random;
