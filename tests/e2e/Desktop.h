@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -97,11 +96,9 @@ public:
   ScreenSize Size() const { return size_; }
   Rect Screen() const { return {0, 0, size_.width, size_.height}; }
 
-  // Starts the program, with `extra` in its environment, and waits for its window to be shown.
-  ::testing::AssertionResult Launch(const std::map<std::string, std::string>& extra = {}) {
-    auto environment = session_->ClientEnvironment();
-    environment.insert(extra.begin(), extra.end());
-    program_ = std::make_unique<Program>(environment, session_->Dir().Path());
+  // Starts the program and waits for its window to be shown.
+  ::testing::AssertionResult Launch() {
+    program_ = std::make_unique<Program>(session_->ClientEnvironment(), session_->Dir().Path());
     const long pid = Process().Pid();
     if (!WaitUntil(kStartTimeout, [&] { return !x_->VisibleWindowsOf(pid).empty() || !Process().Running(); })) {
       return ::testing::AssertionFailure() << "no window of the program appeared within " << kStartTimeout.count() << " s";
