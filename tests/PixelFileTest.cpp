@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sched.h>
+#include <sys/mount.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -24,14 +25,52 @@ namespace {
 
 constexpr std::size_t kCanvasBytes = std::size_t{1920} * 1080 * 4;
 
-// Whether a child of ours may have the user and mount namespaces the huge pages need.
-bool NamespacesAllowed() {
+// Empty if this system gives an ordinary process a tmpfs of its own on huge pages, as the pixel
+// file needs, else why not: a child of ours tries the same namespaces and mount.
+std::string WhyNoHugePages() {
+  std::ifstream shmem("/sys/kernel/mm/transparent_hugepage/shmem_enabled");
+  std::string policy;
+  if (!std::getline(shmem, policy)) {
+    return "this kernel has no transparent huge pages";
+  }
+  if (policy.find("[deny]") != std::string::npos) {
+    return "huge pages are denied to all shared memory (shmem_enabled: deny)";
+  }
+  const std::string uidMap = std::to_string(getuid()) + " " + std::to_string(getuid()) + " 1";
+  const std::string gidMap = std::to_string(getgid()) + " " + std::to_string(getgid()) + " 1";
   const pid_t child = fork();
   if (child == 0) {
-    _exit(unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 ? 0 : 1);
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+      _exit(1);
+    }
+    const auto write = [](const char* path, const std::string& text) {
+      const int fd = open(path, O_WRONLY);
+      const bool done = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      if (fd >= 0) {
+        close(fd);
+      }
+      return done;
+    };
+    write("/proc/self/setgroups", "deny");
+    if (!write("/proc/self/uid_map", uidMap) || !write("/proc/self/gid_map", gidMap)) {
+      _exit(2);
+    }
+    _exit(mount("test", "/tmp", "tmpfs", 0, "huge=always,size=4m") == 0 ? 0 : 3);
   }
   int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    return "the probe for namespaces did not finish";
+  }
+  switch (WEXITSTATUS(status)) {
+  case 0:
+    return "";
+  case 1:
+    return "this kernel gives an unprivileged process no user and mount namespaces of its own";
+  case 2:
+    return "this user cannot be mapped into a user namespace of its own";
+  default:
+    return "a user namespace of its own may not mount a tmpfs with huge pages here";
+  }
 }
 
 // Kilobytes of the mapping at `address` that sit on huge pages of shared memory, from smaps.
@@ -113,9 +152,8 @@ TEST_F(PixelFile, WhatOneMappingWritesAnotherReads) {
 }
 
 TEST_F(PixelFile, ACanvasSitsOnHugePagesWhereNamespacesAreAllowed) {
-  if (!NamespacesAllowed()) {
-    GTEST_SKIP() << "this kernel gives an unprivileged process no user and mount namespaces of its own, "
-                    "so the pixels stay on small pages";
+  if (const std::string why = WhyNoHugePages(); !why.empty()) {
+    GTEST_SKIP() << why << ", so the pixels stay on small pages";
   }
   const std::size_t rounded = (kCanvasBytes + (std::size_t{2} << 20) - 1) / (std::size_t{2} << 20) * (std::size_t{2} << 20);
   std::uint32_t* pixels = Map(rounded);
