@@ -118,7 +118,9 @@ struct Sample {
   std::uint64_t paints = 0;
   std::uint64_t pixelsPainted = 0;
   std::uint64_t allocations = 0;
-  long long diskWrites = 0;
+  long long diskBytes = 0;
+  std::chrono::nanoseconds presentTime{0};
+  std::chrono::nanoseconds presentCpuTime{0};
 };
 
 double ProcessCpuSeconds() {
@@ -164,17 +166,28 @@ long StatusKilobytes(std::string_view field) {
   return -1;
 }
 
-// What the process has had written to a disk on its behalf since it started (write_bytes of
-// /proc/self/io): pages of files it dirtied, not what went down a socket. Starting up may count
-// a few pages of a file system's bookkeeping (access times of the libraries and fonts it reads),
-// so the figure reported is what the measured window added.
-long long DiskWriteBytes() {
+// Bytes this process has caused to be written to storage (write_bytes in /proc/self/io): the
+// program must write nothing to disk while it runs. -1 where the kernel does not count them.
+long long BytesWrittenToStorage() {
   std::ifstream io("/proc/self/io");
   std::string name;
   long long value = 0;
   while (io >> name >> value) {
     if (name == "write_bytes:") {
       return value;
+    }
+  }
+  return -1;
+}
+
+// Shared memory of this process mapped on 2 MiB pages, in kB (ShmemPmdMapped): the canvas
+// file, where it could be had on huge pages.
+long SharedHugePageKilobytes() {
+  std::ifstream rollup("/proc/self/smaps_rollup");
+  std::string line;
+  while (std::getline(rollup, line)) {
+    if (line.rfind("ShmemPmdMapped:", 0) == 0) {
+      return std::stol(line.substr(15));
     }
   }
   return -1;
@@ -227,6 +240,7 @@ public:
 
   bool Complete() const { return phase_ == Phase::Done; }
   void Report(const std::string& intervalsPath) const;
+  void ReportX11Figures() const;
 
 private:
   enum class Phase { Waiting, Settling, Measuring, Done };
@@ -241,7 +255,9 @@ private:
             painted_.paints,
             painted_.pixels,
             bench::ProcessHeapAllocations(),
-            DiskWriteBytes()};
+            BytesWrittenToStorage(),
+            presenter != nullptr ? presenter->PresentTime() : std::chrono::nanoseconds{0},
+            presenter != nullptr ? presenter->PresentCpuTime() : std::chrono::nanoseconds{0}};
   }
 
   Clock::duration length_;
@@ -299,7 +315,6 @@ void Measurement::Report(const std::string& intervalsPath) const {
   }
   Print("peak_rss_mb", static_cast<double>(StatusKilobytes("VmHWM")) / 1024.0, 1);
   Print("rss_mb", static_cast<double>(StatusKilobytes("VmRSS")) / 1024.0, 1);
-  Print("disk_write_bytes", static_cast<double>(to_.diskWrites - from_.diskWrites), 0);
   Print("interval_median_ms", Percentile(intervals, 0.5), 2);
   Print("interval_p99_ms", Percentile(intervals, 0.99), 2);
   Print("interval_max_ms", intervals.empty() ? 0.0 : *std::max_element(intervals.begin(), intervals.end()), 2);
@@ -320,6 +335,7 @@ void Measurement::Report(const std::string& intervalsPath) const {
   Print("handler_allocations_per_tick", static_cast<double>(tickAllocations_) / ticks, 3);
   Print("handler_allocations_max", static_cast<double>(maxTickAllocations_), 0);
   Print("process_allocations_per_tick", perTick(to_.allocations, from_.allocations), 1);
+  ReportX11Figures();
 
   if (!intervalsPath.empty()) {
     std::FILE* out = std::fopen(intervalsPath.c_str(), "w");
@@ -332,6 +348,32 @@ void Measurement::Report(const std::string& intervalsPath) const {
     }
     std::fclose(out);
   }
+}
+
+// Where the push's time goes and what reaches the disk: the time inside the presenter's Present
+// per push (where it keeps count), on the wall and on a processor, the interval's mean (drift
+// shows there, not in the median), the bytes written to storage over the run and since start,
+// and the shared memory on huge pages.
+void Measurement::ReportX11Figures() const {
+  const std::uint64_t presents = to_.updateRequests - from_.updateRequests;
+  if (presents > 0 && to_.presentTime > from_.presentTime) {
+    const auto perPush = [presents](std::chrono::nanoseconds spent) {
+      return std::chrono::duration<double, std::micro>(spent).count() / static_cast<double>(presents);
+    };
+    Print("push_mean_us", perPush(to_.presentTime - from_.presentTime), 1);
+    Print("push_cpu_mean_us", perPush(to_.presentCpuTime - from_.presentCpuTime), 1);
+  }
+  if (starts_.size() > 1) {
+    Print("interval_mean_ms",
+          std::chrono::duration<double, std::milli>(starts_.back() - starts_.front()).count() /
+              static_cast<double>(starts_.size() - 1),
+          4);
+  }
+  Print("write_bytes", static_cast<double>(to_.diskBytes - from_.diskBytes), 0);
+  // Since the process began, the shell's own creation of the files it redirects output to
+  // included: exec keeps the count.
+  Print("write_bytes_since_exec", static_cast<double>(to_.diskBytes), 0);
+  Print("shared_huge_page_mb", static_cast<double>(SharedHugePageKilobytes()) / 1024.0, 1);
 }
 
 } // namespace

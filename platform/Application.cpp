@@ -2,6 +2,7 @@
 
 #include "platform/FormWindow.h"
 #include "platform/QtMessages.h"
+#include "platform/QtSharedMemoryCheck.h"
 #include "platform/Resources.h"
 #include "platform/Screen.h"
 #include "runtime/TextCodec.h"
@@ -97,6 +98,7 @@ void TApplication::Initialize() {
   std::signal(SIGPIPE, SIG_IGN);
   messages_ = std::make_unique<QtMessages>(programName_.c_str(), NoDisplayMessage);
   messages_->Starting();
+  CheckQtSharedMemory();
   windowSystem_ = std::make_unique<WindowSystem>(programName_);
   // A platform that loads but finds no screen (linuxfb without a frame buffer) would only fail
   // when the form is shown.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 class QRegion;
@@ -41,6 +42,10 @@ public:
   // Figures for tests and benchmarks: pixels and requests handed on by Present so far.
   std::uint64_t PixelsPresented() const { return pixelsPresented_; }
   std::uint64_t Presents() const { return presents_; }
+  // Time spent inside Present so far, where the presenter keeps count of it: by the clock on
+  // the wall, and on a processor (the rest is time others ran while the push waited for one).
+  std::chrono::nanoseconds PresentTime() const { return presentTime_; }
+  std::chrono::nanoseconds PresentCpuTime() const { return presentCpuTime_; }
 
 protected:
   void CannotShow() { canShow_ = false; }
@@ -49,8 +54,15 @@ protected:
     ++presents_;
   }
 
+  void CountTime(std::chrono::nanoseconds wall, std::chrono::nanoseconds cpu) {
+    presentTime_ += wall;
+    presentCpuTime_ += cpu;
+  }
+
 private:
   bool canShow_ = true;
+  std::chrono::nanoseconds presentTime_{0};
+  std::chrono::nanoseconds presentCpuTime_{0};
   std::uint64_t pixelsPresented_ = 0;
   std::uint64_t presents_ = 0;
 };

@@ -21,13 +21,14 @@ public:
   TNotifyEvent OnTimer;
 
 private:
-  class Clock; // the window system's timer (Timer.cpp)
+  class Clock; // what keeps the period (Timer.cpp)
 
   void Update();
+  void Fire();
 
   unsigned interval_ = 1000;
   bool enabled_ = true;
-  std::unique_ptr<Clock> timer_;
+  std::unique_ptr<Clock> clock_;
 };
 
 } // namespace platform

@@ -1,19 +1,19 @@
 #include "platform/X11ShmPresenter.h"
 
+#include "platform/X11SharedSegment.h"
 #include "raster/PixelSurface.h"
 
 #include <QGuiApplication>
 #include <QRegion>
 #include <QWidget>
 
-#include <sys/ipc.h>
-#include <sys/mman.h>
-#include <sys/shm.h>
 #include <xcb/shm.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 
 namespace platform {
@@ -27,56 +27,10 @@ ReplyPtr<Reply> Own(Reply* reply) {
   return ReplyPtr<Reply>(reply, &std::free);
 }
 
-// A System V segment attached by us and by the server, with the pixmap over it. The segment is
-// marked for removal as soon as both have attached, so the kernel frees it once both let go,
-// even if the program dies.
-class Segment final : public raster::PixelBuffer::Owner {
-public:
-  Segment(xcb_connection_t* connection, void* memory, xcb_shm_seg_t segment, xcb_pixmap_t pixmap)
-      : connection_(connection), memory_(memory), segment_(segment), pixmap_(pixmap) {}
-  ~Segment() override {
-    if (pixmap_ != 0) {
-      xcb_free_pixmap(connection_, pixmap_);
-    }
-    xcb_shm_detach(connection_, segment_);
-    xcb_flush(connection_);
-    shmdt(memory_);
-  }
-  Segment(const Segment&) = delete;
-  Segment& operator=(const Segment&) = delete;
-
-private:
-  xcb_connection_t* connection_;
-  void* memory_;
-  xcb_shm_seg_t segment_;
-  xcb_pixmap_t pixmap_;
-};
-
-// Attaches `bytes` of fresh shared memory to the server; null memory if it cannot. Waits for the
-// server's answer, which only a new segment costs: at start and when the window changes size.
-// The server must be allowed to write, or it refuses to make a pixmap of the segment; it never
-// draws on that pixmap, though.
-std::pair<void*, xcb_shm_seg_t> AttachSegment(xcb_connection_t* connection, std::size_t bytes) {
-  const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (id < 0) {
-    return {nullptr, 0};
-  }
-  void* memory = shmat(id, nullptr, 0);
-  if (memory == reinterpret_cast<void*>(-1)) {
-    shmctl(id, IPC_RMID, nullptr);
-    return {nullptr, 0};
-  }
-  // As for the heap's pixels: huge pages spare the tick a TLB miss per pixel, where the kernel
-  // offers them for shared memory (transparent_hugepage/shmem_enabled); only advice.
-  madvise(memory, bytes, MADV_HUGEPAGE);
-  const xcb_shm_seg_t segment = xcb_generate_id(connection);
-  const auto error = Own(xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, static_cast<std::uint32_t>(id), 0)));
-  shmctl(id, IPC_RMID, nullptr);
-  if (error) {
-    shmdt(memory);
-    return {nullptr, 0};
-  }
-  return {memory, segment};
+std::chrono::nanoseconds ThreadCpuTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 const xcb_visualtype_t* FindVisual(const xcb_setup_t* setup, xcb_visualid_t id) {
@@ -139,18 +93,21 @@ std::unique_ptr<X11ShmPresenter> X11ShmPresenter::Create(QWidget& window) {
   if (visual == nullptr || !PixelsMatch(xcb_get_setup(connection), geometry->depth, *visual)) {
     return nullptr;
   }
-  // A server on another machine cannot attach our memory; better to learn that now.
-  const auto [probe, segment] = AttachSegment(connection, 4096);
-  if (probe == nullptr) {
+  // A server on another machine cannot attach our memory, and one in another IPC namespace may
+  // attach a stranger's under our System V id: better to learn either now, from a small probe.
+  const bool descriptors = X11SharedSegment::TakesDescriptors(connection, *shm);
+  constexpr int kProbeWidth = 64;
+  auto probe = X11SharedSegment::Attach(connection, kProbeWidth * sizeof(std::uint32_t), descriptors);
+  if (!probe || !probe->MakeProvenPixmap(id, geometry->depth, kProbeWidth, 1)) {
     return nullptr;
   }
-  xcb_shm_detach(connection, segment);
-  shmdt(probe);
-  return std::unique_ptr<X11ShmPresenter>(new X11ShmPresenter(connection, id, geometry->depth));
+  probe.reset();
+  return std::unique_ptr<X11ShmPresenter>(new X11ShmPresenter(connection, id, geometry->depth, descriptors));
 }
 
-X11ShmPresenter::X11ShmPresenter(xcb_connection_t* connection, xcb_window_t window, std::uint8_t depth)
-    : connection_(connection), window_(window), depth_(depth), gc_(xcb_generate_id(connection)),
+X11ShmPresenter::X11ShmPresenter(xcb_connection_t* connection, xcb_window_t window, std::uint8_t depth,
+                                 bool descriptors)
+    : connection_(connection), window_(window), depth_(depth), descriptors_(descriptors), gc_(xcb_generate_id(connection)),
       // The longest request, in 4-byte units, less SetClipRectangles' 12-byte head, in 8-byte rectangles.
       mostClipRects_((std::size_t{xcb_get_maximum_request_length(connection)} * 4 - 12) / sizeof(xcb_rectangle_t)) {
   // Copies from a pixmap never lack source pixels, and with exposures on, each one would also
@@ -174,22 +131,21 @@ raster::PixelBuffer X11ShmPresenter::Allocate(int width, int height) {
   if (count == 0) {
     return raster::PixelBuffer();
   }
-  const auto [memory, segment] = AttachSegment(connection_, count * sizeof(std::uint32_t));
   const int tile = 1 << kTileShift;
   const auto columns = static_cast<std::size_t>((width + tile - 1) / tile);
   const auto rows = static_cast<std::size_t>((height + tile - 1) / tile);
   // A push never allocates: room for the most runs a drain can bring.
   rects_.reserve((columns + 1) / 2 * rows);
-  if (memory == nullptr) {
-    // Out of shared memory after all: the picture is kept, and Qt's painting takes over.
+  auto segment = X11SharedSegment::Attach(connection_, count * sizeof(std::uint32_t), descriptors_);
+  if (!segment || !segment->MakeProvenPixmap(window_, depth_, width, height)) {
+    // Out of shared memory after all, or (by id) the server no longer reads ours: the picture
+    // is kept, and Qt\'s painting takes over.
     CannotShow();
     return raster::PixelBuffer(count, 0);
   }
-  pixmap_ = xcb_generate_id(connection_);
-  xcb_shm_create_pixmap(connection_, pixmap_, window_, static_cast<std::uint16_t>(width),
-                        static_cast<std::uint16_t>(height), depth_, segment, 0);
-  return raster::PixelBuffer(static_cast<std::uint32_t*>(memory), count,
-                     std::make_unique<Segment>(connection_, memory, segment, pixmap_));
+  pixmap_ = segment->Pixmap();
+  std::uint32_t* pixels = segment->Pixels();
+  return raster::PixelBuffer(pixels, count, std::move(segment));
 }
 
 void X11ShmPresenter::CopyRects(int x1, int y1, int x2, int y2) {
@@ -217,6 +173,8 @@ void X11ShmPresenter::Present(raster::PixelSurface& surface) {
   if (dirty.Empty()) {
     return;
   }
+  const auto start = std::chrono::steady_clock::now();
+  const auto cpuStart = ThreadCpuTime();
   rects_.clear();
   int x1 = INT_MAX;
   int y1 = INT_MAX;
@@ -237,6 +195,7 @@ void X11ShmPresenter::Present(raster::PixelSurface& surface) {
   raster::PixelSurface::FinishWrites();
   CopyRects(x1, y1, x2, y2);
   Count(pixels);
+  CountTime(std::chrono::steady_clock::now() - start, ThreadCpuTime() - cpuStart);
 }
 
 void X11ShmPresenter::Expose(const raster::PixelSurface&, const QRegion& area) {

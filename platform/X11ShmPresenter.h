@@ -26,8 +26,9 @@ namespace platform {
 class X11ShmPresenter final : public Presenter, private raster::PixelMemory {
 public:
   // Null unless the window can be shown this way: Qt on X11, a server with MIT-SHM shared
-  // pixmaps that can attach our memory (a display on another machine cannot), and a window of
-  // 32-bit xRGB pixels in the byte order of this machine.
+  // pixmaps that reads our memory (a display on another machine cannot; one in another IPC
+  // namespace can only through a file descriptor), and a window of 32-bit xRGB pixels in the
+  // byte order of this machine.
   static std::unique_ptr<X11ShmPresenter> Create(QWidget& window);
   ~X11ShmPresenter() override;
 
@@ -36,7 +37,7 @@ public:
   void Expose(const raster::PixelSurface& surface, const QRegion& area) override;
 
 private:
-  X11ShmPresenter(xcb_connection_t* connection, xcb_window_t window, std::uint8_t depth);
+  X11ShmPresenter(xcb_connection_t* connection, xcb_window_t window, std::uint8_t depth, bool descriptors);
   raster::PixelBuffer Allocate(int width, int height) override;
   // Copies the bounding box of rects_ from the pixmap, clipped to rects_ (YX-banded).
   void CopyRects(int x1, int y1, int x2, int y2);
@@ -46,6 +47,7 @@ private:
   xcb_connection_t* connection_;
   xcb_window_t window_;
   std::uint8_t depth_;
+  bool descriptors_; // memory goes to the server by file descriptor, not by System V id
   xcb_gcontext_t gc_;
   std::size_t mostClipRects_;
   xcb_pixmap_t pixmap_ = 0; // over the surface's current pixels; 0 if they are not shared

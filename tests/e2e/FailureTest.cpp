@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#if !defined(TREVAN_FAILING_ICONV) || !defined(TREVAN_FAILING_SEGMENTS)
-#error "TREVAN_FAILING_ICONV and TREVAN_FAILING_SEGMENTS name the libraries the failure tests preload"
+#if !defined(TREVAN_FAILING_ICONV) || !defined(TREVAN_FAILING_SEGMENTS) || !defined(TREVAN_SHM_WITHOUT_DESCRIPTORS)
+#error "TREVAN_FAILING_ICONV, TREVAN_FAILING_SEGMENTS and TREVAN_SHM_WITHOUT_DESCRIPTORS name the libraries the failure tests preload"
 #endif
 
 using namespace e2e;
@@ -87,10 +87,15 @@ public:
     return why;
   }
 
-  // The program's environment, for the preloaded library.
+  // The program's environment. Memory handed over by file descriptor knows no segment limit, so
+  // the program is made to see a server that takes System V ids only, as old ones do; and Qt's
+  // painting, which takes over, sends its pixels over the socket, since its own segments would
+  // meet the same limit and Qt would say so on stderr.
   void Prepare(std::map<std::string, std::string>& environment) const {
+    environment["LD_PRELOAD"] = TREVAN_SHM_WITHOUT_DESCRIPTORS;
+    environment["QT_XCB_NO_MITSHM"] = "1";
     if (refusal_ == Refusal::PreloadedLibrary) {
-      environment["LD_PRELOAD"] = TREVAN_FAILING_SEGMENTS;
+      environment["LD_PRELOAD"] = std::string(TREVAN_FAILING_SEGMENTS) + ":" + TREVAN_SHM_WITHOUT_DESCRIPTORS;
       environment["TREVAN_TEST_SEGMENT_LIMIT"] = file_;
     }
   }

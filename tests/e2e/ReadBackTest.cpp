@@ -117,12 +117,19 @@ bool WaitUntil(Clock::duration timeout, Condition&& condition, Clock::duration s
   return true;
 }
 
+// How the program hands its memory to a server with MIT-SHM.
+enum class Handover {
+  AsOffered,     // by file descriptor where the server takes one (MIT-SHM 1.2)
+  SystemVIdOnly, // the server seems to take System V ids only, as old ones do
+};
+
 struct ReadBackCase {
   const char* name;
   int width;
   int height;
   double scale;      // QT_SCALE_FACTOR; 1 is none
   ServerMemory memory;
+  Handover handover = Handover::AsOffered;
 };
 
 void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
@@ -131,16 +138,17 @@ class ReadBack : public testing::TestWithParam<ReadBackCase> {};
 
 TEST_P(ReadBack, TheWindowShowsTheCanvasPixelForPixelAndAgainOnceUncovered) {
   const ReadBackCase param = GetParam();
-  if (param.memory == ServerMemory::ApartFromClients) {
-    if (const std::string why = XSession::WhyNoServerApartFromClients(); !why.empty()) {
-      GTEST_SKIP() << why;
-    }
+  if (param.memory == ServerMemory::ApartFromClients && !XSession::PrivateNamespaces().empty()) {
+    GTEST_SKIP() << XSession::PrivateNamespaces();
   }
   XSession session(param.width, param.height, param.memory);
   const std::string canvasPath = session.Dir().File("canvas.ppm");
   ChildProcess::Options options;
-  options.argv = {TREVAN_FROZEN_PROGRAM, canvasPath, std::to_string(kLiveTicks)};
+  options.argv = session.ClientCommand({TREVAN_FROZEN_PROGRAM, canvasPath, std::to_string(kLiveTicks)});
   options.env = session.ClientEnvironment();
+  if (param.handover == Handover::SystemVIdOnly) {
+    options.env["LD_PRELOAD"] = TREVAN_SHM_WITHOUT_DESCRIPTORS;
+  }
   if (param.scale != 1.0) {
     std::ostringstream scale;
     scale << param.scale;
@@ -158,8 +166,11 @@ TEST_P(ReadBack, TheWindowShowsTheCanvasPixelForPixelAndAgainOnceUncovered) {
   ASSERT_EQ(canvas.width, static_cast<int>(std::lround(param.width / param.scale)));
   ASSERT_EQ(canvas.height, static_cast<int>(std::lround(param.height / param.scale)));
 
-  // The way the picture reaches the screen is the one this display calls for.
-  const bool sharing = session.SharedMemory() && param.scale == 1.0;
+  // The way the picture reaches the screen is the one this display calls for. A server apart
+  // from the program reads its memory only when handed a descriptor; under an id it would read
+  // a stranger's, which the program must notice and leave alone.
+  const bool apartById = param.memory == ServerMemory::ApartFromClients && param.handover == Handover::SystemVIdOnly;
+  const bool sharing = session.SharedMemory() && param.scale == 1.0 && !apartById;
   EXPECT_EQ(ReadFile(options.stdoutPath), std::string("presenter ") + (sharing ? "shared-memory" : "qt") + "\n");
 
   XClient x(session.Display());
@@ -190,7 +201,12 @@ const ReadBackCase kReadBackCases[] = {
     {"SharedMemoryAt1920x1080", 1920, 1080, 1.0, ServerMemory::Shared},
     {"SharedMemoryAt1023x767", 1023, 767, 1.0, ServerMemory::Shared},
     {"WithoutMitShmAt1920x1080", 1920, 1080, 1.0, ServerMemory::WithoutMitShm},
-    {"ServerCannotAttachOurMemoryAt1920x1080", 1920, 1080, 1.0, ServerMemory::ApartFromClients},
+    {"SharedMemoryBySystemVIdAt1920x1080", 1920, 1080, 1.0, ServerMemory::Shared, Handover::SystemVIdOnly},
+    // The server holds strangers' segments, all grey, under the ids the program's get: the
+    // window must show the spray, never those bytes.
+    {"ServerInAnotherIpcNamespaceAt1920x1080", 1920, 1080, 1.0, ServerMemory::ApartFromClients},
+    {"ServerInAnotherIpcNamespaceBySystemVIdAt1920x1080", 1920, 1080, 1.0, ServerMemory::ApartFromClients,
+     Handover::SystemVIdOnly},
     {"Scale2At1920x1080", 1920, 1080, 2.0, ServerMemory::Shared},
     {"Scale1_5At1920x1080", 1920, 1080, 1.5, ServerMemory::Shared},
 };

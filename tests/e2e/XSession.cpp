@@ -59,13 +59,8 @@ std::string ReadDisplayNumber(int fd, Clock::duration timeout) {
   return text.substr(0, text.find('\n'));
 }
 
-// A new IPC namespace needs CAP_SYS_ADMIN; anyone else gets it inside a user namespace of their
-// own, where they are root, if the kernel lets them make one.
-const std::vector<std::string>& ApartFromClients() {
-  static const std::vector<std::string> root{"unshare", "--ipc", "--"};
-  static const std::vector<std::string> user{"unshare", "--user", "--map-root-user", "--ipc", "--"};
-  return geteuid() == 0 ? root : user;
-}
+// A user namespace of its own, in which the process may have the IPC namespace it asks for.
+const std::vector<std::string> kPrivateIpc = {"unshare", "--user", "--map-root-user", "--ipc", "--"};
 
 bool SuiteWithoutSharedMemory() {
   const char* value = std::getenv("TREVAN_E2E_WITHOUT_MIT_SHM");
@@ -73,31 +68,6 @@ bool SuiteWithoutSharedMemory() {
 }
 
 } // namespace
-
-std::string XSession::WhyNoServerApartFromClients() {
-  std::string probe;
-  for (const std::string& word : ApartFromClients()) {
-    probe += word + " ";
-  }
-  probe += "true";
-  // unshare's own words say why: a kernel that lets no ordinary user make a user namespace, or a
-  // chroot, where the kernel refuses one to anybody.
-  std::string said;
-  if (FILE* out = ::popen((probe + " 2>&1").c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, out) != nullptr) {
-      said += buffer;
-    }
-    if (::pclose(out) == 0) {
-      return {};
-    }
-  }
-  while (!said.empty() && said.back() == '\n') {
-    said.pop_back();
-  }
-  return "no X server can be started apart from its clients' memory here: '" + probe + "' fails" +
-         (said.empty() ? std::string() : " (" + said + ")");
-}
 
 std::string Name(WindowManager manager) { return manager == WindowManager::I3 ? "i3" : "openbox"; }
 
@@ -116,8 +86,12 @@ XSession::XSession(int width, int height, ServerMemory memory, WindowManager man
     server.argv.insert(server.argv.end(), {"-extension", "MIT-SHM"});
   }
   if (memory_ == ServerMemory::ApartFromClients) {
-    // System V segments are per IPC namespace: the server sees none of its clients'.
-    server.argv.insert(server.argv.begin(), ApartFromClients().begin(), ApartFromClients().end());
+    // System V segments are per IPC namespace: the server sees none of its clients', only the
+    // strangers' made before it starts, each large enough for a pixmap the size of the screen.
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    std::vector<std::string> prefix = kPrivateIpc;
+    prefix.insert(prefix.end(), {TREVAN_STRANGERS_SEGMENTS, std::to_string(kStrangersSegments), std::to_string(bytes)});
+    server.argv.insert(server.argv.begin(), prefix.begin(), prefix.end());
   }
   server.env = BaseEnvironment(dir_);
   server.stderrPath = dir_.File("xvfb.log");
@@ -192,6 +166,32 @@ std::map<std::string, std::string> XSession::ClientEnvironment() const {
   auto env = BaseEnvironment(dir_);
   env["DISPLAY"] = display_;
   return env;
+}
+
+std::vector<std::string> XSession::ClientCommand(std::vector<std::string> argv) const {
+  if (memory_ == ServerMemory::ApartFromClients) {
+    argv.insert(argv.begin(), kPrivateIpc.begin(), kPrivateIpc.end());
+  }
+  return argv;
+}
+
+std::string XSession::PrivateNamespaces() {
+  static const std::string why = [] {
+    const TempDir dir;
+    ChildProcess::Options probe;
+    probe.argv = kPrivateIpc;
+    probe.argv.push_back("true");
+    probe.env = BaseEnvironment(dir);
+    probe.stderrPath = dir.File("unshare.err");
+    ChildProcess child(probe);
+    const auto status = child.WaitFor(10s);
+    if (status && status->exited && status->code == 0) {
+      return std::string();
+    }
+    return "this kernel gives an unprivileged process no user and IPC namespaces of its own (" +
+           (status ? status->Describe() : std::string("no answer")) + "): " + ReadFile(dir.File("unshare.err"));
+  }();
+  return why;
 }
 
 void XSession::KillServer(int signal) {

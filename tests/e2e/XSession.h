@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -17,9 +18,13 @@ class XClient;
 //
 // How the server can share memory with its clients. Without MIT-SHM, or for the whole suite
 // when TREVAN_E2E_WITHOUT_MIT_SHM=1 is set (as CTest's second run of it does), the server lacks
-// the extension; with its own IPC namespace it has it but cannot attach the memory of clients,
-// as a display on another machine cannot. Either way the program must show itself without
-// sharing memory with the server.
+// the extension, and the program must show itself without sharing memory with the server.
+// Apart from clients, the server runs in an IPC namespace of its own that holds strangers'
+// segments, all bytes 0x80, under the very System V ids the program's segments get in another
+// fresh namespace, where ClientCommand starts it (a container with the X socket mounted in):
+// a segment reaches such a server by file descriptor only, and an id names a stranger's.
+// Both namespaces come with a user namespace of their own, so no privilege is needed; where the
+// kernel refuses that, PrivateNamespaces() says why.
 enum class ServerMemory { Shared, WithoutMitShm, ApartFromClients };
 
 enum class WindowManager { Openbox, I3 };
@@ -33,14 +38,19 @@ public:
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
 
-  // Why a server apart from its clients' memory cannot be had here, or empty when it can.
-  static std::string WhyNoServerApartFromClients();
-
   const std::string& Display() const { return display_; }
-  // Whether a client can show itself from memory shared with this server.
-  bool SharedMemory() const { return memory_ == ServerMemory::Shared; }
+  // Whether a client can show itself from memory shared with this server (apart from clients,
+  // only by file descriptor).
+  bool SharedMemory() const { return memory_ != ServerMemory::WithoutMitShm; }
   // The environment of a desktop client: this display and nothing of the test runner's own.
   std::map<std::string, std::string> ClientEnvironment() const;
+  // `argv` as this session's clients are started: apart from clients, in a fresh IPC namespace.
+  std::vector<std::string> ClientCommand(std::vector<std::string> argv) const;
+  // Empty if an unprivileged process may have user and IPC namespaces of its own here, else why
+  // not.
+  static std::string PrivateNamespaces();
+  // How many strangers' segments the server holds apart from clients, and the bytes of each.
+  static constexpr int kStrangersSegments = 8;
   const TempDir& Dir() const { return dir_; }
 
   // The X server dies under its clients.

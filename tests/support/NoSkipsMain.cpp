@@ -1,10 +1,11 @@
-// The main of every GoogleTest binary here: GoogleTest's own, except that a case reported as
-// skipped fails instead.
+// The main of every GoogleTest binary here: GoogleTest's own, except that a case skipped because
+// its suite's set-up failed fails instead.
 //
 // GoogleTest reports every case of a suite as skipped when the suite's SetUpTestSuite fails (an
 // exception, a failed assertion), and CTest, told by gtest_discover_tests to look for that
 // report, then counts each as skipped and the run as passed: a suite that tests nothing would
-// go unnoticed. No case here skips on purpose, so a skipped case is a fault of the test.
+// go unnoticed. A case that skips itself, saying why (a kernel that gives no namespace the case
+// needs), stays skipped.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,10 @@ class SkipsFail : public testing::EmptyTestEventListener {
   // Appended after GoogleTest's printer, so it hears of a case's end before the printer does
   // (GoogleTest tells of ends in the reverse order): the case is reported failed, with the reason.
   void OnTestEnd(const testing::TestInfo& test) override {
-    if (test.result()->Skipped()) {
+    const testing::TestSuite* suite = testing::UnitTest::GetInstance()->current_test_suite();
+    if (test.result()->Skipped() && suite != nullptr && suite->ad_hoc_test_result().Failed()) {
       ADD_FAILURE() << test.test_suite_name() << "." << test.name()
-                    << " was skipped: nothing here skips on purpose, so its suite's set-up failed or the case "
-                       "gave up (see above)";
+                    << " was skipped because its suite's set-up failed (see above)";
     }
   }
 };

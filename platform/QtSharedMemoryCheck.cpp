@@ -1,0 +1,88 @@
+#include "platform/QtSharedMemoryCheck.h"
+
+#include "platform/X11SharedSegment.h"
+
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+namespace platform {
+namespace {
+
+// Whether Qt is going to pick its X11 platform: asked for it, or not asked and no Wayland
+// session around. Connecting to the X server of a Wayland session could start Xwayland for
+// nothing.
+bool QtWillUseX11() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    return false;
+  }
+  if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform != nullptr && *platform != '\0') {
+    return std::string_view(platform).starts_with("xcb");
+  }
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* session = std::getenv("XDG_SESSION_TYPE");
+  return (wayland == nullptr || *wayland == '\0') && (session == nullptr || std::string_view(session) != "wayland");
+}
+
+const xcb_screen_t* Screen(const xcb_setup_t* setup, int number) {
+  auto screens = xcb_setup_roots_iterator(setup);
+  for (int i = 0; i < number && screens.rem != 0; ++i) {
+    xcb_screen_next(&screens);
+  }
+  return screens.rem != 0 ? screens.data : nullptr;
+}
+
+bool ThirtyTwoBitsAPixel(const xcb_setup_t* setup, std::uint8_t depth) {
+  for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem != 0; xcb_format_next(&formats)) {
+    if (formats.data->depth == depth) {
+      return formats.data->bits_per_pixel == 32;
+    }
+  }
+  return false;
+}
+
+// Whether the server holds a segment under the id of one of ours that is not ours.
+bool ServerSeesStrangersSegments(xcb_connection_t* connection, int screenNumber) {
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+  if (extension == nullptr || extension->present == 0) {
+    return false;
+  }
+  xcb_shm_query_version_reply_t* version =
+      xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr);
+  if (version == nullptr) {
+    return false;
+  }
+  // Given descriptors, Qt has the server make the memory and send it over: nothing to mix up.
+  const bool descriptors = version->shared_pixmaps == 0 || X11SharedSegment::TakesDescriptors(connection, *version);
+  std::free(version);
+  const xcb_screen_t* screen = Screen(xcb_get_setup(connection), screenNumber);
+  if (descriptors || screen == nullptr || !ThirtyTwoBitsAPixel(xcb_get_setup(connection), screen->root_depth)) {
+    return false;
+  }
+  constexpr int kProbeWidth = 64;
+  const auto probe = X11SharedSegment::Attach(connection, kProbeWidth * sizeof(std::uint32_t), false);
+  // A server that cannot attach the probe at all (on another machine) refuses Qt's too, and Qt
+  // copes with that itself.
+  return probe && !probe->MakeProvenPixmap(screen->root, screen->root_depth, kProbeWidth, 1);
+}
+
+} // namespace
+
+void CheckQtSharedMemory() {
+  if (std::getenv("QT_XCB_NO_MITSHM") != nullptr || !QtWillUseX11()) {
+    return;
+  }
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+  // A display that cannot be reached is Qt's to report, as it would be anyway.
+  if (xcb_connection_has_error(connection) == 0 && ServerSeesStrangersSegments(connection, screenNumber)) {
+    setenv("QT_XCB_NO_MITSHM", "1", 1);
+  }
+  xcb_disconnect(connection);
+}
+
+} // namespace platform
