@@ -7,14 +7,20 @@ namespace {
 
 constexpr char kHelp[] =
     "Usage: trevan [--help | --version]\n"
+    "       trevan [--window | --root | --window-id ID]\n"
     "A full-screen fountain of coloured sparks.\n"
     "\n"
     "Keys: Escape ends the program; Enter or Left arrow shows how far the spray has grown.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "  --window        the program's own full-screen window (the default)\n"
+    "  --root          as a screen saver: draw on the window in XSCREENSAVER_WINDOW,\n"
+    "                  or else on the root window; ends on SIGTERM, SIGINT or SIGHUP\n"
+    "  --window-id ID  draw on the X11 window ID (decimal, or hexadecimal with 0x)\n"
     "\n"
-    "The display is the one in DISPLAY or WAYLAND_DISPLAY; see trevan(6).\n";
+    "The display is the one in DISPLAY or WAYLAND_DISPLAY; --root and --window-id need\n"
+    "X11 (DISPLAY). See trevan(6).\n";
 
 constexpr char kVersion[] = "trevan " TREVAN_VERSION "\n"
                             "Copyright (C) 2026 the trevan developers\n"

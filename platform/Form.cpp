@@ -88,7 +88,17 @@ void TForm::Present() {
   }
 }
 
+Presenter& TForm::ShowOn(std::unique_ptr<Presenter> presenter) {
+  presenter_ = std::move(presenter);
+  presenter_->Adopt(canvas_->Surface());
+  shownElsewhere_ = true;
+  return *presenter_;
+}
+
 void TForm::Show() {
+  if (shownElsewhere_) {
+    return;
+  }
   if (!presenter_) {
     presenter_ = ChoosePresenter(*window_, qtPainting_ ? PresenterKind::Qt : PresenterKind::Fastest);
     presenter_->Adopt(canvas_->Surface());

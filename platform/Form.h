@@ -65,6 +65,9 @@ public:
   TCanvas& Canvas();
 
   void Show();
+  // Has the canvas shown by `presenter` on another program's window (TargetWindow::Show) in
+  // place of the form's own, which Show then leaves hidden. Only before the form is first shown.
+  Presenter& ShowOn(std::unique_ptr<Presenter> presenter);
   void Close();
   bool Visible() const;
 
@@ -102,6 +105,7 @@ private:
   TCursor cursor_ = crDefault;
   runtime::AnsiString caption_;
   bool qtPainting_ = false;
+  bool shownElsewhere_ = false;
   std::unique_ptr<FormWindow> window_;
   std::unique_ptr<TCanvas> canvas_;
   std::unique_ptr<Presenter> presenter_;
