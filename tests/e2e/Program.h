@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -19,7 +20,8 @@ long MostTicksIn(Clock::duration elapsed);
 // The program under test, started on a session as a person's desktop would start it.
 class Program {
 public:
-  explicit Program(const std::map<std::string, std::string>& environment, const std::string& dir);
+  explicit Program(const std::map<std::string, std::string>& environment, const std::string& dir,
+                   const std::vector<std::string>& arguments = {});
   ChildProcess& Process() { return *process_; }
   std::string Stderr() const { return ReadFile(stderrPath_); }
   std::string Stdout() const { return ReadFile(stdoutPath_); }

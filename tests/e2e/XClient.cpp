@@ -446,6 +446,11 @@ void XClient::TouchRoot() {
   XSync(display_, False);
 }
 
+void XClient::ResizeWindow(WindowId window, int width, int height) {
+  XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display_, False);
+}
+
 void XClient::DestroyWindow(WindowId window) {
   XDestroyWindow(display_, window);
   XSync(display_, False);

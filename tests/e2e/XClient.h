@@ -123,6 +123,8 @@ public:
   // Changes a property of the root window, which any window manager watches: an event that
   // wakes it, whatever it sleeps on.
   void TouchRoot();
+  // Gives a window of this client a new size, as its program would.
+  void ResizeWindow(WindowId window, int width, int height);
   void DestroyWindow(WindowId window);
 
   void Sync();

@@ -63,7 +63,7 @@ bool SuiteWithoutSharedMemory() {
 
 } // namespace
 
-XSession::XSession(int width, int height, ServerMemory memory)
+XSession::XSession(int width, int height, ServerMemory memory, WindowManager windowManager)
     : memory_(memory == ServerMemory::Shared && SuiteWithoutSharedMemory() ? ServerMemory::WithoutMitShm : memory) {
   mkdir(dir_.File("runtime").c_str(), 0700);
   int fds[2];
@@ -92,6 +92,9 @@ XSession::XSession(int width, int height, ServerMemory memory)
     throw std::runtime_error(std::string(error.what()) + "\n" + Logs());
   }
   close(fds[0]);
+  if (windowManager == WindowManager::None) {
+    return;
+  }
 
   ChildProcess::Options wm;
   wm.argv = {"openbox", "--sm-disable"};

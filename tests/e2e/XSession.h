@@ -21,9 +21,14 @@ class XClient;
 // sharing memory with the server.
 enum class ServerMemory { Shared, WithoutMitShm, ApartFromClients };
 
+// Whether a window manager runs on the server, or it is the bare server a screen saver may
+// draw on alone.
+enum class WindowManager { Openbox, None };
+
 class XSession {
 public:
-  XSession(int width, int height, ServerMemory memory = ServerMemory::Shared);
+  XSession(int width, int height, ServerMemory memory = ServerMemory::Shared,
+           WindowManager windowManager = WindowManager::Openbox);
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
