@@ -1,12 +1,13 @@
 #include "app/StartMode.h"
 
+#include "app/ProgramName.h"
 #include "platform/TargetWindow.h"
 
 #include <string_view>
 
 namespace {
 
-constexpr char kUsage[] = "usage: trevan [--window | --root | --window-id ID]";
+const std::string kUsage = std::string("usage: ") + kProgramName + " [--window | --root | --window-id ID]";
 
 // Screen-saver programs have long taken their options with one dash as well as two.
 bool Is(std::string_view argument, std::string_view name) {
@@ -34,12 +35,12 @@ StartMode ReadStartMode(int argc, char** argv) {
       } else if (i + 1 < argc) {
         value = argv[++i];
       } else {
-        mode.refusal = std::string("trevan: --window-id needs a window id; ") + kUsage;
+        mode.refusal = std::string(kProgramName) + ": --window-id needs a window id; " + kUsage;
         return mode;
       }
       const auto id = platform::ParseWindowId(value);
       if (!id) {
-        mode.refusal = "trevan: '" + std::string(value) +
+        mode.refusal = std::string(kProgramName) + ": '" + std::string(value) +
                        "' is not a window id (a number, decimal or hexadecimal with 0x); " + kUsage;
         return mode;
       }

@@ -1,7 +1,7 @@
 #include "app/TargetStart.h"
 
 #include "app/Unit1.h"
-#include "platform/ProgramName.h"
+#include "app/ProgramName.h"
 #include "platform/Screen.h"
 #include "platform/StopSignals.h"
 
@@ -14,7 +14,7 @@ std::unique_ptr<platform::TargetWindow> OpenTargetWindow(const StartMode& mode) 
     platform::EndLoopOnStopSignals();
     return target;
   } catch (const platform::TargetWindowError& error) {
-    std::fprintf(stderr, "%s: %s\n", platform::ProgramName(), error.what());
+    std::fprintf(stderr, "%s: %s\n", kProgramName, error.what());
     return nullptr;
   }
 }

@@ -1,17 +1,17 @@
 #include "app/CommandLine.h"
+#include "app/ProgramName.h"
 #include "app/StartMode.h"
 #include "app/TargetStart.h"
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
-#include "platform/ProgramName.h"
 #include "platform/X11Only.h"
 
 #include <cstdio>
-#include <stdexcept>
+#include <exception>
 
 int main(int argc, char** argv) {
-  if (const auto status = AnswerInformationOptions(argc, argv)) {
+  if (const auto status = AnswerInformationOptions(argc, argv, kProgramName)) {
     return *status;
   }
   const StartMode mode = ReadStartMode(argc, argv);
@@ -20,10 +20,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool onTarget = mode.where != StartMode::OwnForm;
-  if (onTarget && !platform::UseX11Only(mode.option.c_str())) {
+  if (onTarget && !platform::UseX11Only(kProgramName, mode.option.c_str())) {
     return 1;
   }
-  platform::TApplication application;
+  platform::TApplication application(kProgramName);
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
   std::unique_ptr<platform::TargetWindow> target;
@@ -32,14 +32,15 @@ int main(int argc, char** argv) {
   }
   try {
     platform::Application->CreateForm(frm);
-  } catch (const std::runtime_error& error) {
-    // The form descriptions are compiled in: this is a broken build, not something a user can fix.
-    std::fprintf(stderr, "%s: %s\n", platform::ProgramName(), error.what());
+    if (target) {
+      ShowFormOn(*target);
+    }
+    platform::Application->Run();
+  } catch (const std::exception& error) {
+    // A form description the program carries but cannot read (a broken build), or whatever a
+    // handler let out of the message loop: one line, not a stack trace.
+    std::fprintf(stderr, "%s: %s\n", kProgramName, error.what());
     return 1;
   }
-  if (target) {
-    ShowFormOn(*target);
-  }
-  platform::Application->Run();
   return 0;
 }

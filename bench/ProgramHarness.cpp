@@ -12,12 +12,14 @@
 // --intervals writes each tick-to-tick interval in ms, a line each.
 
 #include "app/RuntimeRandom.h"
+#include "app/ProgramName.h"
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "bench/AllocationCounter.h"
 #include "bench/BaselineCanvas.h"
 #include "particles/AnimationTick.h"
 #include "platform/Application.h"
+#include "platform/FormWindow.h"
 #include "platform/Canvas.h"
 #include "platform/Presenter.h"
 #include "platform/WaylandPresenter.h"
@@ -321,7 +323,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  platform::TApplication application;
+  platform::TApplication application(kProgramName);
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
   platform::Application->CreateForm(frm);

@@ -1,6 +1,6 @@
 #include "platform/Application.h"
 
-#include "platform/ProgramName.h"
+#include "platform/FormWindow.h"
 #include "platform/QtMessages.h"
 #include "platform/Resources.h"
 #include "platform/Screen.h"
@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -32,54 +33,68 @@ std::string EnvOr(const char* name, const char* fallback) {
 }
 
 std::string NoDisplayMessage() {
+  const std::string& name = Application->ProgramName();
   const std::string platform = EnvOr("QT_QPA_PLATFORM", "");
   const bool wayland = platform.rfind("wayland", 0) == 0 || (platform.empty() && std::getenv("WAYLAND_DISPLAY") != nullptr &&
                                                              std::getenv("DISPLAY") == nullptr);
   if (wayland) {
-    return std::string(ProgramName()) + ": cannot connect to the Wayland display '" + EnvOr("WAYLAND_DISPLAY", "wayland-0") + "'";
+    return name + ": cannot connect to the Wayland display '" + EnvOr("WAYLAND_DISPLAY", "wayland-0") + "'";
   }
   if (!platform.empty() && platform.rfind("xcb", 0) != 0) {
-    return std::string(ProgramName()) + ": cannot start the '" + platform + "' window-system platform";
+    return name + ": cannot start the '" + platform + "' window-system platform";
   }
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') {
-    return std::string(ProgramName()) + ": cannot open display: DISPLAY is not set";
+    return name + ": cannot open display: DISPLAY is not set";
   }
-  return std::string(ProgramName()) + ": cannot open display '" + display + "'";
+  return name + ": cannot open display '" + display + "'";
 }
 
 } // namespace
 
-TApplication::TApplication() : TComponent(nullptr) { Application = this; }
+// Qt's application object, and with it the connection to the window system.
+class WindowSystem {
+public:
+  // Qt is given the program's name alone: the command line is the program's (--help and
+  // --version, answered before this), not a way to pass Qt its -platform or -display. Qt keeps
+  // a reference to the count and the vector for the life of its application object.
+  explicit WindowSystem(const std::string& programName) : name_(programName), argv_{name_.data(), nullptr}, qt_(argc_, argv_) {}
+
+  QApplication& Qt() { return qt_; }
+
+private:
+  std::string name_;
+  int argc_ = 1;
+  char* argv_[2];
+  QApplication qt_;
+};
+
+TApplication::TApplication(std::string programName) : TComponent(nullptr), programName_(std::move(programName)) {
+  Application = this;
+}
 
 TApplication::~TApplication() {
   // Forms own widgets, which must go before the Qt application object does.
   DestroyComponents();
   screen_.reset();
   Screen = nullptr;
-  qt_.reset();
+  windowSystem_.reset();
   if (Application == this) {
     Application = nullptr;
   }
 }
 
 void TApplication::Initialize() {
-  if (qt_) {
+  if (windowSystem_) {
     return;
   }
-  // Qt is given the program's name alone: the command line is the program's (--help and
-  // --version, answered before this), not a way to pass Qt its -platform or -display.
-  static int argc = 1;
-  static std::string name = ProgramName();
-  static char* argv[] = {name.data(), nullptr};
-
   // The canvas goes to the X server by a write on every tick; one that finds the server gone
   // must fail like any other write, so that Qt reports the broken connection and the program
   // ends with its one line, instead of being killed by SIGPIPE without a word.
   std::signal(SIGPIPE, SIG_IGN);
-  messages_ = std::make_unique<QtMessages>(ProgramName(), NoDisplayMessage);
+  messages_ = std::make_unique<QtMessages>(programName_.c_str(), NoDisplayMessage);
   messages_->Starting();
-  qt_ = std::make_unique<QApplication>(argc, argv);
+  windowSystem_ = std::make_unique<WindowSystem>(programName_);
   // A platform that loads but finds no screen (linuxfb without a frame buffer) would only fail
   // when the form is shown.
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -89,8 +104,8 @@ void TApplication::Initialize() {
   // Qt paints into images of the screen's own format and has none below 15 bits a pixel: on an
   // 8-bit screen every paint fails, the window stays black and each frame prints a warning.
   if (screen->depth() < kLeastDepth) {
-    messages_->Fail(std::string(ProgramName()) + ": the screen has " + std::to_string(screen->depth()) +
-                    "-bit colour; " + ProgramName() + " needs at least " + std::to_string(kLeastDepth) + "-bit colour");
+    messages_->Fail(programName_ + ": the screen has " + std::to_string(screen->depth()) +
+                    "-bit colour; " + programName_ + " needs at least " + std::to_string(kLeastDepth) + "-bit colour");
   }
   messages_->Started();
   // Qt has read the locale by now; titles are set only when the form shows. Without any UTF-8
@@ -100,10 +115,10 @@ void TApplication::Initialize() {
   // The name becomes the class of WM_CLASS on X11; the desktop file name becomes the Wayland app
   // id. Both must be that of trevan.desktop for a task-bar to group the window under its entry
   // and show its icon, even when the executable runs under another file name.
-  QCoreApplication::setApplicationName(ProgramName());
-  QGuiApplication::setDesktopFileName(ProgramName());
+  QCoreApplication::setApplicationName(QString::fromStdString(programName_));
+  QGuiApplication::setDesktopFileName(QString::fromStdString(programName_));
   // The main form closing ends the program, whatever other windows are open.
-  qt_->setQuitOnLastWindowClosed(false);
+  windowSystem_->Qt().setQuitOnLastWindowClosed(false);
 
   const auto icon = FindProgramResource("MAINICON");
   if (!icon.empty()) {
@@ -130,13 +145,26 @@ void TApplication::AddForm(TForm* form) {
 }
 
 void TApplication::Run() {
-  if (mainForm_ == nullptr || !qt_) {
+  if (mainForm_ == nullptr || !windowSystem_) {
     return;
   }
   mainForm_->Show();
-  QApplication::exec();
+  if (!handlerFailure_) {
+    QApplication::exec();
+  }
+  if (handlerFailure_) {
+    std::rethrow_exception(std::exchange(handlerFailure_, nullptr));
+  }
 }
 
 void TApplication::Terminate() { QCoreApplication::quit(); }
+
+void TApplication::HandlerFailed(std::exception_ptr error) {
+  if (!handlerFailure_) {
+    handlerFailure_ = std::move(error);
+  }
+  // Every loop running on this thread ends, a message box's included, as control returns to it.
+  QCoreApplication::exit(1);
+}
 
 } // namespace platform

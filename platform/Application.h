@@ -4,22 +4,28 @@
 #include "platform/Form.h"
 #include "runtime/AnsiString.h"
 
+#include <exception>
 #include <memory>
-
-class QApplication;
+#include <string>
 
 namespace platform {
 
 class QtMessages;
 class TScreen;
+class WindowSystem;
 
 // The application object: it connects to the window system, owns the forms, names the program
 // to the window system and runs the message loop until the main form closes. There is one, made
 // by main(); Application points to it.
 class TApplication : public TComponent {
 public:
-  TApplication();
+  // `programName` is the program's name as the user and the window system know it: the first
+  // word of each line the layer writes on stderr, the class of the program's windows and the
+  // name of its desktop entry.
+  explicit TApplication(std::string programName);
   ~TApplication() override;
+
+  const std::string& ProgramName() const { return programName_; }
 
   // Connects to the window system. Without a reachable display, or on a screen the program
   // cannot draw on, this prints one line on stderr and ends the process with status 1, since
@@ -32,6 +38,7 @@ public:
   // Creates a form, points `reference` at it, and reads its description (ending with its
   // OnCreate). The first form created becomes the main form. A description the program carries
   // but cannot apply throws a std::runtime_error naming the line: a broken build, for main().
+  // A form asked for before Initialize throws a std::logic_error (TForm).
   template <class Form>
   void CreateForm(Form*& reference) {
     auto form = std::make_unique<Form>(this);
@@ -41,20 +48,28 @@ public:
 
   TForm* MainForm() const { return mainForm_; }
 
-  // Shows the main form and dispatches events until it closes.
+  // Shows the main form and dispatches events until it closes. An exception a handler let
+  // out ends the loop and is thrown on from here, for main() to report.
   void Run();
   // Ends the message loop, and any modal loop running inside it.
   void Terminate();
 
+  // For the layer's event handlers, which must not let an exception into Qt's loop: ends the
+  // loop, and any modal loop inside it, and has Run throw `error` once the loop is done. The
+  // first failure is the one reported.
+  void HandlerFailed(std::exception_ptr error);
+
 private:
   void AddForm(TForm* form);
 
-  // Declared before qt_: Qt's messages are routed until the Qt application object is gone.
+  std::string programName_;
+  // Declared before windowSystem_: Qt's messages are routed until Qt's application object is gone.
   std::unique_ptr<QtMessages> messages_;
-  std::unique_ptr<QApplication> qt_;
+  std::unique_ptr<WindowSystem> windowSystem_;
   std::unique_ptr<TScreen> screen_;
   runtime::AnsiString title_;
   TForm* mainForm_ = nullptr;
+  std::exception_ptr handlerFailure_;
 };
 
 extern TApplication* Application;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Form.h"
 #include "raster/Colors.h"
 #include "raster/PixelSurface.h"
 
@@ -14,10 +15,11 @@ struct TBrush {
 };
 
 // A form's drawing surface. Drawing is immediate and persistent: it lands in the form's picture
-// at once and stays until painted over. The form's presenter takes what changed to the screen.
+// at once and stays until painted over. Each change asks the form to take what changed to the
+// screen (TForm::RequestPresent), which it does once the loop's turn is over.
 class TCanvas {
 public:
-  TCanvas() = default;
+  explicit TCanvas(TForm& form) : form_(form) {}
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
@@ -25,9 +27,15 @@ public:
   TBrush Brush;
 
   // One pixel; pixels outside the form are dropped.
-  void SetPixel(int x, int y, raster::TColor color) { surface_.SetPixel(x, y, color); }
+  void SetPixel(int x, int y, raster::TColor color) {
+    surface_.SetPixel(x, y, color);
+    form_.RequestPresent();
+  }
   raster::TColor GetPixel(int x, int y) const { return surface_.Pixel(x, y); }
-  void Ellipse(int x1, int y1, int x2, int y2) { surface_.Ellipse(x1, y1, x2, y2, Pen.Color, Brush.Color); }
+  void Ellipse(int x1, int y1, int x2, int y2) {
+    surface_.Ellipse(x1, y1, x2, y2, Pen.Color, Brush.Color);
+    form_.RequestPresent();
+  }
 
   // Pixels[x][y] = colour is SetPixel(x, y, colour); the program only ever writes through it.
   class Pixel {
@@ -63,12 +71,16 @@ public:
   PixelGrid Pixels{*this};
 
   // The form's size changed: keep the picture, fill new area with `background`.
-  void Resize(int width, int height, raster::TColor background) { surface_.Resize(width, height, background); }
+  void Resize(int width, int height, raster::TColor background) {
+    surface_.Resize(width, height, background);
+    form_.RequestPresent();
+  }
 
   raster::PixelSurface& Surface() { return surface_; }
   const raster::PixelSurface& Surface() const { return surface_; }
 
 private:
+  TForm& form_;
   raster::PixelSurface surface_;
 };
 

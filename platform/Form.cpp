@@ -9,28 +9,26 @@
 #include "platform/Resources.h"
 #include "runtime/TextCodec.h"
 
-#include <QAbstractEventDispatcher>
-#include <QWidget>
+#include <QApplication>
 
+#include <stdexcept>
 #include <string_view>
 
 namespace platform {
 
 TForm::TForm(TComponent* owner, std::string descriptionResource)
-    : TComponent(owner), descriptionResource_(std::move(descriptionResource)),
-      window_(std::make_unique<FormWindow>(*this)), canvas_(std::make_unique<TCanvas>()) {
-  canvas_->Resize(window_->width(), window_->height(), color_);
-  // Once per turn of the loop, however many handlers drew in it: the screen gets one push.
-  if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, window_.get(), [this] { Present(); });
+    : TComponent(owner), descriptionResource_(std::move(descriptionResource)) {
+  if (QApplication::instance() == nullptr) {
+    throw std::logic_error("form " + descriptionResource_ + " created before Application->Initialize()");
   }
+  window_ = std::make_unique<FormWindow>(*this);
+  canvas_ = std::make_unique<TCanvas>(*this);
+  canvas_->Resize(window_->width(), window_->height(), color_);
 }
 
 TForm::~TForm() {
-  window_->SetPresenter(nullptr);
   // The canvas's pixels may live in memory the presenter shares with the window system.
   canvas_.reset();
-  presenter_.reset();
   window_.reset();
 }
 
@@ -79,30 +77,37 @@ void TForm::SetCursor(TCursor cursor) {
 }
 
 TCanvas& TForm::Canvas() { return *canvas_; }
-QWidget* TForm::Handle() const { return window_.get(); }
+FormWindow* TForm::Handle() const { return window_.get(); }
 bool TForm::Visible() const { return window_->isVisible(); }
+const Presenter* TForm::GetPresenter() const { return window_->GetPresenter(); }
 
-void TForm::Present() {
-  if (presenter_) {
-    presenter_->Present(canvas_->Surface());
-  }
+void TForm::PostPresentRequest() {
+  presentRequested_ = true;
+  window_->RequestPresent();
 }
 
-Presenter& TForm::ShowOn(std::unique_ptr<Presenter> presenter) {
-  presenter_ = std::move(presenter);
-  presenter_->Adopt(canvas_->Surface());
+void TForm::Present() {
+  presentRequested_ = false;
+  window_->PresentNow();
+}
+
+void TForm::ShowOn(std::unique_ptr<Presenter> presenter, std::function<std::unique_ptr<Presenter>()> fallback) {
+  window_->PresentElsewhere(std::move(presenter), std::move(fallback));
   shownElsewhere_ = true;
-  return *presenter_;
+  // The whole picture is new to that window.
+  presentRequested_ = false;
+  RequestPresent();
 }
 
 void TForm::Show() {
   if (shownElsewhere_) {
     return;
   }
-  if (!presenter_) {
-    presenter_ = ChoosePresenter(*window_, qtPainting_ ? PresenterKind::Qt : PresenterKind::Fastest);
-    presenter_->Adopt(canvas_->Surface());
-    window_->SetPresenter(presenter_.get());
+  if (window_->GetPresenter() == nullptr) {
+    window_->ChoosePresenter(qtPainting_ ? PresenterKind::Qt : PresenterKind::Fastest);
+    // The whole picture is new to the screen.
+    presentRequested_ = false;
+    RequestPresent();
   }
   if (Application != nullptr) {
     window_->setWindowTitle(QString::fromStdString(runtime::AnsiToUtf8(Application->Title())));

@@ -5,10 +5,9 @@
 #include "platform/FormBindings.h"
 #include "runtime/AnsiString.h"
 
+#include <functional>
 #include <memory>
 #include <string>
-
-class QWidget;
 
 namespace forms {
 struct FormObject;
@@ -32,11 +31,15 @@ inline constexpr TCursor crNone = -1;
 // construction, read when the application creates the form; OnCreate runs at the end of that,
 // before the form is first shown.
 //
-// The way to the screen: handlers draw on the form's canvas; each time the message loop is
-// about to wait, Present hands what changed to the form's presenter, which puts it on the
-// window. The presenter is chosen when the form is first shown.
+// The way to the screen: handlers draw on the form's canvas, and every change asks the form for
+// a present (RequestPresent). Once the loop has dealt with what was queued before, the form's
+// window takes what changed to the screen in one push, however many handlers drew meanwhile;
+// that road, from the request to the presenter that puts the pixels on the window, reads in one
+// class: FormWindow (platform/FormWindow.cpp).
 class TForm : public TComponent {
 public:
+  // Needs the window system: a form made before Application->Initialize() throws a
+  // std::logic_error rather than leave a window that could never be shown.
   TForm(TComponent* owner, std::string descriptionResource);
   ~TForm() override;
 
@@ -62,20 +65,29 @@ public:
   const runtime::AnsiString& Caption() const { return caption_; }
   void SetCaption(runtime::AnsiString caption) { caption_ = std::move(caption); }
 
+  // What the handlers draw on; drawing asks for a present.
   TCanvas& Canvas();
 
   void Show();
-  // Has the canvas shown by `presenter` on another program's window (TargetWindow::Show) in
-  // place of the form's own, which Show then leaves hidden. Only before the form is first shown.
-  Presenter& ShowOn(std::unique_ptr<Presenter> presenter);
+  // Has the canvas shown on another program's window (TargetWindow::Show) by `presenter`, or by
+  // what `fallback` makes should it stop being able to; Show then leaves the form's own window
+  // hidden. Only before the form is first shown.
+  void ShowOn(std::unique_ptr<Presenter> presenter, std::function<std::unique_ptr<Presenter>()> fallback);
   void Close();
   bool Visible() const;
 
-  // Takes what the canvas changed since the last call to the screen. The message loop calls
-  // it, when it is about to wait; a form never shown has nothing to present to.
+  // The canvas changed: its changes go to the screen once this turn of the message loop is
+  // over. Cheap after the first call of a turn, since the canvas calls it on every change.
+  void RequestPresent() {
+    if (!presentRequested_) {
+      PostPresentRequest();
+    }
+  }
+  // Takes what the canvas changed since the last present to the screen, now; a form never shown
+  // has nothing to present to. The message loop calls it for a request (FormWindow).
   void Present();
   // Null until the form is first shown.
-  const Presenter* GetPresenter() const { return presenter_.get(); }
+  const Presenter* GetPresenter() const;
   // Have the form shown through Qt's own painting, wherever it runs: a yardstick for benchmarks.
   // Only before the form is first shown.
   void UseQtPainting() { qtPainting_ = true; }
@@ -83,8 +95,9 @@ public:
   TNotifyEvent OnCreate;
   TKeyEvent OnKeyDown;
 
-  // The native window, for the layer itself and for tests.
-  QWidget* Handle() const;
+  // The native window, for the layer itself and for tests: a QWidget, once platform/FormWindow.h
+  // (which needs Qt) is included.
+  FormWindow* Handle() const;
 
   // Reads the description and runs OnCreate; called once by the application.
   void Load();
@@ -97,6 +110,7 @@ private:
   // FormApply.cpp: the description's properties and components, onto this form.
   void Apply(const forms::FormObject& description, const FormBindings& bindings);
   void KeyDown(runtime::WORD key, TShiftState shift);
+  void PostPresentRequest();
 
   std::string descriptionResource_;
   TFormBorderStyle borderStyle_ = bsSizeable;
@@ -106,9 +120,10 @@ private:
   runtime::AnsiString caption_;
   bool qtPainting_ = false;
   bool shownElsewhere_ = false;
+  // A present is on its way, or the form has never been shown and nothing can be presented yet.
+  bool presentRequested_ = true;
   std::unique_ptr<FormWindow> window_;
   std::unique_ptr<TCanvas> canvas_;
-  std::unique_ptr<Presenter> presenter_;
 };
 
 } // namespace platform

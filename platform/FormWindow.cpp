@@ -3,14 +3,34 @@
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "platform/Form.h"
+#include "platform/HandlerGuard.h"
 #include "platform/Presenter.h"
+#include "platform/QtPresenter.h"
 #include "platform/VirtualKeys.h"
 
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPaintEvent>
 
+#include <new>
+
 namespace platform {
+
+namespace {
+
+const QEvent::Type kPresentRequest = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+} // namespace
+
+// Made in the window's slot (placement new); Qt deletes a posted event once delivered, which
+// here only ends its life.
+class FormWindow::PresentRequest final : public QEvent {
+public:
+  PresentRequest() : QEvent(kPresentRequest) {}
+  static void* operator new(std::size_t, void* slot) noexcept { return slot; }
+  static void operator delete(void*) noexcept {}
+};
 
 FormWindow::FormWindow(TForm& form) : form_(form) {
   // Every pixel comes from the canvas, so Qt need not clear anything first.
@@ -19,18 +39,89 @@ FormWindow::FormWindow(TForm& form) : form_(form) {
   setFocusPolicy(Qt::StrongFocus);
 }
 
-void FormWindow::PaintOnScreen() { setAttribute(Qt::WA_PaintOnScreen); }
+FormWindow::~FormWindow() {
+  // Qt would delete a request still queued only after the slot is gone.
+  QCoreApplication::removePostedEvents(this, kPresentRequest);
+}
+
+void FormWindow::ChoosePresenter(PresenterKind kind) { Use(platform::ChoosePresenter(*this, kind)); }
+
+void FormWindow::PresentElsewhere(std::unique_ptr<Presenter> presenter,
+                                  std::function<std::unique_ptr<Presenter>()> fallback) {
+  elsewhereFallback_ = std::move(fallback);
+  Use(std::move(presenter));
+}
+
+void FormWindow::Use(std::unique_ptr<Presenter> presenter) {
+  presenter->Adopt(form_.Canvas().Surface());
+  // Where the canvas's pixels lived before may belong to the presenter going.
+  presenter_ = std::move(presenter);
+}
+
+void FormWindow::RequestPresent() {
+  if (requestPosted_) {
+    return;
+  }
+  static_assert(sizeof(PresentRequest) <= sizeof(requestSlot_) && alignof(PresentRequest) <= alignof(QEvent));
+  requestPosted_ = true;
+  QCoreApplication::postEvent(this, new (requestSlot_) PresentRequest);
+}
+
+void FormWindow::PresentNow(const QRegion& shownAgain) {
+  if (!presenter_) {
+    return;
+  }
+  if (!presenter_->CanShow()) {
+    FallBackToQtPainting();
+    return;
+  }
+  raster::PixelSurface& surface = form_.Canvas().Surface();
+  if (!shownAgain.isEmpty()) {
+    presenter_->Expose(surface, shownAgain);
+  }
+  presenter_->Present(surface);
+  if (!presenter_->CanShow()) {
+    FallBackToQtPainting();
+  }
+}
+
+// The presenter chosen can no longer show the canvas: Qt paints the window from now on, as it
+// does where nothing better was found, starting with all of it (in a paint event of its own:
+// the one under way, if any, began without a painter).
+void FormWindow::FallBackToQtPainting() {
+  // Qt's painting is of this window, which is not the one shown: the other window's fallback.
+  if (elsewhereFallback_) {
+    if (auto fallback = elsewhereFallback_()) {
+      Use(std::move(fallback));
+      form_.RequestPresent();
+    }
+    elsewhereFallback_ = nullptr;
+    return;
+  }
+  setAttribute(Qt::WA_PaintOnScreen, false);
+  Use(std::make_unique<QtPresenter>(*this));
+  update();
+}
 
 QPaintEngine* FormWindow::paintEngine() const {
   // Painting on screen means no painter at all; otherwise Qt redirects painters to its store.
   return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
 }
 
-void FormWindow::paintEvent(QPaintEvent* event) {
-  if (presenter_ != nullptr) {
-    presenter_->Expose(form_.Canvas().Surface(), event->region());
-  }
+bool FormWindow::event(QEvent* event) {
+  bool handled = true;
+  GuardHandler([&] {
+    if (event->type() == kPresentRequest) {
+      requestPosted_ = false;
+      form_.Present();
+    } else {
+      handled = QWidget::event(event);
+    }
+  });
+  return handled;
 }
+
+void FormWindow::paintEvent(QPaintEvent* event) { PresentNow(event->region()); }
 
 void FormWindow::resizeEvent(QResizeEvent*) { form_.Canvas().Resize(width(), height(), form_.Color()); }
 

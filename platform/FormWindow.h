@@ -1,35 +1,75 @@
 #pragma once
 
+#include "platform/PresenterChoice.h"
+
+#include <QEvent>
+#include <QRegion>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
 
 namespace platform {
 
 class TForm;
 class Presenter;
 
-// The native window of a form. It passes keys, closing and its size on to the form, and leaves
-// what it shows to the form's presenter: a paint event only says which area the window system
-// wants again.
+// The native window of a form, and the road from the form's canvas to the screen, in one class:
+//
+// - RequestPresent: the form's canvas changed. The first request since the last present posts
+//   one to the message loop; later ones ride along with it.
+// - event: the request arrives, once the loop has dealt with what was queued before it, and
+//   the form presents (TForm::Present, which comes back to PresentNow).
+// - PresentNow: the presenter takes what changed on the canvas to the screen.
+// - paintEvent: the window system wants part of the window again (it was covered, or it has
+//   just been shown or resized): the same PresentNow, with that part first shown again.
+// - resizeEvent: the canvas takes the window's size, which is a change like any other.
+//
+// The presenter is chosen when the form is first shown. Should it lose what it needs to show
+// the canvas (its shared memory, after a resize), Qt's own painting takes over and the whole
+// picture is shown again.
+//
+// Every event handler of the window runs guarded (GuardHandler): an exception in a key handler
+// ends the message loop, not the process inside Qt.
 class FormWindow final : public QWidget {
 public:
   explicit FormWindow(TForm& form);
+  ~FormWindow() override;
 
+  // Chooses how the canvas reaches the screen (platform/PresenterChoice.cpp) and hands it over.
+  void ChoosePresenter(PresenterKind kind);
+  // The canvas goes to another program's window instead (TForm::ShowOn) and this one stays
+  // hidden; should `presenter` lose what it needs, what `fallback` makes takes over.
+  void PresentElsewhere(std::unique_ptr<Presenter> presenter, std::function<std::unique_ptr<Presenter>()> fallback);
   // Null until the form is first shown; nothing can be seen before that anyway.
-  void SetPresenter(Presenter* presenter) { presenter_ = presenter; }
+  const Presenter* GetPresenter() const { return presenter_.get(); }
 
-  // The presenter puts the pixels on the window itself: Qt neither paints nor flushes it.
-  void PaintOnScreen();
+  void RequestPresent();
+  void PresentNow(const QRegion& shownAgain = QRegion());
+
   QPaintEngine* paintEngine() const override;
 
 protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  // The request, posted to the loop. One is in flight at a time, so it lives in requestSlot_
+  // rather than on the heap: posting it allocates nothing, as nothing else on a tick's way to
+  // the screen does.
+  class PresentRequest;
+
+  void Use(std::unique_ptr<Presenter> presenter);
+  void FallBackToQtPainting();
+
   TForm& form_;
-  Presenter* presenter_ = nullptr;
+  std::unique_ptr<Presenter> presenter_;
+  std::function<std::unique_ptr<Presenter>()> elsewhereFallback_; // set when presenting elsewhere
+  bool requestPosted_ = false;
+  alignas(QEvent) unsigned char requestSlot_[sizeof(QEvent)];
 };
 
 } // namespace platform

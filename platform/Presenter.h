@@ -10,10 +10,10 @@ class PixelSurface;
 
 namespace platform {
 
-// What takes a form's canvas to the screen. A form gets one when it is first shown
-// (ChoosePresenter, the one place the choice is made) and from then on calls Present once per
-// turn of the message loop, when the loop is about to wait, and Expose when the window system
-// asks for part of the window again.
+// What takes a form's canvas to the screen. A form's window gets one when it is first shown
+// (ChoosePresenter, the one place the choice is made) and from then on calls Present in a turn
+// of the message loop in which the canvas changed, and Expose when the window system asks for
+// part of the window again (FormWindow::PresentNow).
 class Presenter {
 public:
   Presenter() = default;
@@ -34,17 +34,23 @@ public:
   // stands: the window system lost it, say because another window covered it.
   virtual void Expose(const raster::PixelSurface& surface, const QRegion& area) = 0;
 
+  // False once the presenter has lost what it needs to show the canvas (memory it shares with
+  // the window system, refused for a new size): the form's window then has Qt paint instead.
+  bool CanShow() const { return canShow_; }
+
   // Figures for tests and benchmarks: pixels and requests handed on by Present so far.
   std::uint64_t PixelsPresented() const { return pixelsPresented_; }
   std::uint64_t Presents() const { return presents_; }
 
 protected:
+  void CannotShow() { canShow_ = false; }
   void Count(std::uint64_t pixels) {
     pixelsPresented_ += pixels;
     ++presents_;
   }
 
 private:
+  bool canShow_ = true;
   std::uint64_t pixelsPresented_ = 0;
   std::uint64_t presents_ = 0;
 };

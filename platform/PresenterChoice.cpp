@@ -16,11 +16,12 @@ std::unique_ptr<Presenter> ChoosePresenter(FormWindow& window, PresenterKind wan
   // a scaled screen, where Qt enlarges the picture with nearest-neighbour sampling.
   if (wanted == PresenterKind::Fastest && window.devicePixelRatioF() == 1.0) {
     if (auto shared = X11ShmPresenter::Create(window)) {
-      window.PaintOnScreen();
+      // Qt neither paints nor flushes a window whose presenter puts the pixels there itself.
+      window.setAttribute(Qt::WA_PaintOnScreen);
       return shared;
     }
     if (auto frames = WaylandPresenter::Create(window)) {
-      window.PaintOnScreen();
+      window.setAttribute(Qt::WA_PaintOnScreen);
       return frames;
     }
   }
@@ -34,7 +35,9 @@ std::unique_ptr<Presenter> ChooseTargetPresenter(std::uint32_t window) {
   if (auto shared = X11ShmPresenter::Create(window)) {
     return shared;
   }
-  return X11ImagePresenter::Create(window);
+  return ChooseTargetFallback(window);
 }
+
+std::unique_ptr<Presenter> ChooseTargetFallback(std::uint32_t window) { return X11ImagePresenter::Create(window); }
 
 } // namespace platform

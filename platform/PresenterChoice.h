@@ -21,5 +21,7 @@ std::unique_ptr<Presenter> ChoosePresenter(FormWindow& window, PresenterKind wan
 // The same for another program's X11 window, a screen saver's: null when its pixels are not
 // true colour, which no presenter here can draw in.
 std::unique_ptr<Presenter> ChooseTargetPresenter(std::uint32_t window);
+// What takes over on that window should the first choice lose its shared memory.
+std::unique_ptr<Presenter> ChooseTargetFallback(std::uint32_t window);
 
 } // namespace platform

@@ -3,9 +3,9 @@
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "platform/Form.h"
+#include "platform/FormWindow.h"
 #include "platform/Presenter.h"
 #include "platform/PresenterChoice.h"
-#include "platform/ProgramName.h"
 #include "platform/Screen.h"
 
 #include <QAbstractNativeEventFilter>
@@ -203,12 +203,12 @@ std::unique_ptr<TargetWindow> TargetWindow::Open(std::uint32_t id) {
     throw TargetWindowError("there is no window " + Hex(id) + " on display '" + DisplayName() + "'");
   }
   if (geometry->depth < kLeastDepth) {
-    throw TargetWindowError(name + " has " + std::to_string(geometry->depth) + "-bit colour; " + ProgramName() +
+    throw TargetWindowError(name + " has " + std::to_string(geometry->depth) + "-bit colour; " + Application->ProgramName() +
                             " needs at least " + std::to_string(kLeastDepth) + "-bit colour");
   }
   auto presenter = ChooseTargetPresenter(id);
   if (!presenter) {
-    throw TargetWindowError(name + " has colours that are not true colour; " + ProgramName() + " cannot draw in them");
+    throw TargetWindowError(name + " has colours that are not true colour; " + Application->ProgramName() + " cannot draw in them");
   }
   std::unique_ptr<TargetWindow> target(new TargetWindow(id, geometry->width, geometry->height));
   target->presenter_ = std::move(presenter);
@@ -226,7 +226,8 @@ TargetWindow::~TargetWindow() = default;
 
 void TargetWindow::Show(TForm& form) {
   form_ = &form;
-  shownBy_ = &form.ShowOn(std::move(presenter_));
+  const std::uint32_t id = id_;
+  form.ShowOn(std::move(presenter_), [id] { return ChooseTargetFallback(id); });
 }
 
 void TargetWindow::Resized(int width, int height) {
@@ -244,8 +245,9 @@ void TargetWindow::Resized(int width, int height) {
 }
 
 void TargetWindow::Exposed(int x, int y, int width, int height) {
-  if (shownBy_ != nullptr) {
-    shownBy_->Expose(form_->Canvas().Surface(), QRegion(x, y, width, height));
+  // The same road as the form's own window takes when part of it is shown again.
+  if (form_ != nullptr) {
+    form_->Handle()->PresentNow(QRegion(x, y, width, height));
   }
 }
 

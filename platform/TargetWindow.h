@@ -59,7 +59,6 @@ private:
   int height_;
   std::unique_ptr<Presenter> presenter_; // until Show hands it to the form
   TForm* form_ = nullptr;
-  Presenter* shownBy_ = nullptr;
   std::unique_ptr<Listener> listener_;
 };
 

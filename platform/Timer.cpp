@@ -1,15 +1,19 @@
 #include "platform/Timer.h"
 
+#include "platform/HandlerGuard.h"
+
 #include <QTimer>
 
 namespace platform {
 
-TTimer::TTimer(TComponent* owner) : TComponent(owner), timer_(std::make_unique<QTimer>()) {
+class TTimer::Clock final : public QTimer {};
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner), timer_(std::make_unique<Clock>()) {
   // A coarse timer may stretch a 20 ms period by 5 %; the animation's pace is its tick rate.
   timer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(timer_.get(), &QTimer::timeout, [this] {
     if (OnTimer) {
-      OnTimer(this);
+      GuardHandler([this] { OnTimer(this); });
     }
   });
   Update();

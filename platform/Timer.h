@@ -4,8 +4,6 @@
 
 #include <memory>
 
-class QTimer;
-
 namespace platform {
 
 // A periodic timer whose ticks arrive through the message loop on the UI thread, also while a
@@ -23,11 +21,13 @@ public:
   TNotifyEvent OnTimer;
 
 private:
+  class Clock; // the window system's timer (Timer.cpp)
+
   void Update();
 
   unsigned interval_ = 1000;
   bool enabled_ = true;
-  std::unique_ptr<QTimer> timer_;
+  std::unique_ptr<Clock> timer_;
 };
 
 } // namespace platform

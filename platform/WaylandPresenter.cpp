@@ -126,6 +126,10 @@ bool WaylandPresenter::Fit(const raster::PixelSurface& surface) {
     if (!frame) {
       frames_[0].reset();
       frames_[1].reset();
+      if (width > 0 && height > 0) {
+        // The memory was refused: Qt's painting takes over.
+        CannotShow();
+      }
       return false;
     }
   }
@@ -145,8 +149,8 @@ WaylandFrame* WaylandPresenter::FreeFrame() {
 
 void WaylandPresenter::Present(raster::PixelSurface& surface) {
   raster::DirtyTiles& dirty = surface.Dirty();
-  // The loop is about to wait many times a tick; only a turn with something to show costs a
-  // look at the connection. Buffer releases meanwhile wait in our queue.
+  // Only a push with something to show costs a look at the connection. Buffer releases
+  // meanwhile wait in our queue.
   if (dirty.Empty() && damage_.Empty()) {
     return;
   }

@@ -187,7 +187,8 @@ raster::PixelBuffer X11ShmPresenter::Allocate(int width, int height) {
   // A push never allocates: room for the most runs a drain can bring.
   rects_.reserve((columns + 1) / 2 * rows);
   if (memory == nullptr) {
-    // Out of shared memory after all: the picture is kept, but nothing more reaches the window.
+    // Out of shared memory after all: the picture is kept, and Qt's painting takes over.
+    CannotShow();
     return raster::PixelBuffer(count, 0);
   }
   pixmap_ = xcb_generate_id(connection_);

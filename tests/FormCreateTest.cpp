@@ -1,6 +1,8 @@
 #include "app/Unit1.h"
+#include "app/ProgramName.h"
 #include "app/Title.h"
 #include "platform/Application.h"
+#include "platform/FormWindow.h"
 #include "platform/Canvas.h"
 #include "platform/Presenter.h"
 #include "platform/QtPresenter.h"
@@ -23,7 +25,7 @@ namespace {
 class FormCreate : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    app_ = new TApplication;
+    app_ = new TApplication(kProgramName);
     Application->Initialize();
     Application->SetTitle(kTitle);
     // Leave traces of an earlier run in the table: creation must reset them.

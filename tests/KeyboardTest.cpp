@@ -1,6 +1,8 @@
+#include "app/ProgramName.h"
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
+#include "platform/FormWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,7 +28,7 @@ namespace {
 class Keyboard : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    app_ = new TApplication;
+    app_ = new TApplication(kProgramName);
     Application->Initialize();
     Application->SetTitle(kTitle);
     Application->CreateForm(frm);

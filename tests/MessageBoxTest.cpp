@@ -1,6 +1,7 @@
 // The message box under the offscreen platform: what it holds, how it is laid out, the ways a
 // person dismisses it, and what it does when the window system takes it out of sight.
 
+#include "app/ProgramName.h"
 #include "app/Title.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
@@ -33,7 +34,7 @@ const AnsiString kCreditText = "\xCA\xF0\xEE\xED\xE4\xE8\xED \xCB.  2004\xE3.  \
 class Box : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    app_ = new TApplication;
+    app_ = new TApplication(kProgramName);
     Application->Initialize();
     Application->SetTitle(kTitle);
   }

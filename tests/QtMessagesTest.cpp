@@ -22,7 +22,7 @@ protected:
 };
 
 void Start() {
-  static TApplication* app = new TApplication;
+  static TApplication* app = new TApplication("trevan");
   (void)app;
   Application->Initialize();
 }

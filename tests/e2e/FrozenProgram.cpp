@@ -10,10 +10,12 @@
 // "presenter shared-memory", "presenter wayland", "presenter x11-image" or "presenter qt" once
 // the window shows.
 
+#include "app/ProgramName.h"
 #include "app/TargetStart.h"
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
+#include "platform/FormWindow.h"
 #include "platform/Canvas.h"
 #include "runtime/Random.h"
 #include "platform/WaylandPresenter.h"
@@ -65,12 +67,12 @@ int main(int argc, char** argv) {
   StartMode mode;
   if (argc == 4) {
     mode = StartMode{StartMode::WindowId, platform::ParseWindowId(argv[3]).value_or(0), "--window-id", {}};
-    if (!platform::UseX11Only("--window-id")) {
+    if (!platform::UseX11Only(kProgramName, "--window-id")) {
       return 1;
     }
   }
 
-  platform::TApplication application;
+  platform::TApplication application(kProgramName);
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
   std::unique_ptr<platform::TargetWindow> target;

@@ -2,6 +2,7 @@
 // stack. This binary replaces the global operator new and delete with counting ones, so any
 // allocation a tick makes, however deep, shows.
 
+#include "app/ProgramName.h"
 #include "app/RuntimeRandom.h"
 #include "app/Unit1.h"
 #include "particles/AnimationTick.h"
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TickAllocation,
 class FormTimer : public testing::TestWithParam<Fill> {
 protected:
   static void SetUpTestSuite() {
-    app_ = new platform::TApplication;
+    app_ = new platform::TApplication(kProgramName);
     platform::Application->Initialize();
     platform::Application->CreateForm(frm);
   }
