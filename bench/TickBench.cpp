@@ -85,7 +85,9 @@ struct CanvasScene {
     QCoreApplication::processEvents();
   }
 
-  platform::TCanvas canvas;
+  // A canvas is a form's: the form is never shown, and its requests to present go nowhere.
+  platform::TForm form{nullptr, "TFRM"};
+  platform::TCanvas& canvas = form.Canvas();
   bench::PictureWindow window;
   platform::QtPresenter presenter{window};
 };
@@ -139,7 +141,8 @@ bool FloorMatchesTick(const World& world) {
   constexpr int kTicks = 2000;
   constexpr std::uint64_t kCheckSeed = 77;
   particles::ParticleTable real = world.settled;
-  platform::TCanvas canvas;
+  platform::TForm form(nullptr, "TFRM");
+  platform::TCanvas& canvas = form.Canvas();
   canvas.Resize(kScreenWidth, kScreenHeight, raster::clBlack);
   FormCanvas formCanvas(canvas);
   RuntimeRandom random;
