@@ -117,8 +117,11 @@ TEST(GivenWindow, TheSprayShowsInItFollowsItsResizeAndTheProgramEndsWhenItIsDest
   EXPECT_EQ(white, 0) << "white pixels, which no particle has";
 
   x.DestroyWindow(window);
+  const auto destroyed = Clock::now();
   const auto ended = program.Process().WaitFor(1s);
   ASSERT_TRUE(ended) << "the program still ran 1 s after its window was destroyed\n" << report();
+  std::cout << "ended " << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - destroyed).count()
+            << " ms after its window was destroyed\n";
   EXPECT_TRUE(ended->exited && ended->code == 0) << ended->Describe() << "\n" << report();
   EXPECT_EQ(program.Stderr(), "");
 }
@@ -199,6 +202,19 @@ INSTANTIATE_TEST_SUITE_P(Signals, OnTheRootWindow,
                          testing::Values(StopSignal{"SIGTERM", SIGTERM}, StopSignal{"SIGINT", SIGINT},
                                          StopSignal{"SIGHUP", SIGHUP}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A desktop that paints its background in a window of its own over the root names that window
+// the virtual root (__SWM_VROOT); --root draws there, where it can be seen.
+TEST(UnderADesktop, TheRootOptionDrawsOnTheVirtualRootItAdvertises) {
+  XSession session(800, 600, ServerMemory::Shared, WindowManager::None);
+  XClient x(session.Display());
+  const Rect desktop{100, 80, 400, 300};
+  const WindowId virtualRoot = x.MapCover(desktop, kBlack);
+  x.SetWindowProperty(virtualRoot, "__SWM_VROOT", virtualRoot);
+  Program program(session.ClientEnvironment(), session.Dir().Path(), {"--root"});
+  EXPECT_TRUE(SprayShowsIn(x, desktop, program.Process().Started(), 20s, program.Process()))
+      << "--- program stderr:\n" << program.Stderr() << session.Logs();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Under Debian's xscreensaver, which refuses to start its programs as root: as root the daemon
