@@ -1,10 +1,10 @@
 #pragma once
 
-#include "particles/Canvas.h"
+#include "particles/TickCanvas.h"
 #include "platform/Canvas.h"
 
 // The animation's view of the form's canvas.
-class FormCanvas final : public particles::Canvas {
+class FormCanvas final : public particles::TickCanvas {
 public:
   explicit FormCanvas(platform::TCanvas& canvas) : canvas_(canvas) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "particles/Canvas.h"
+#include "particles/TickCanvas.h"
 #include "raster/Colors.h"
 
 #include <QColor>
@@ -14,7 +14,7 @@ namespace bench {
 // The yardstick: the tick drawn the way a straightforward port would draw it. Every pixel goes
 // through QImage::setPixel, every ellipse through a QPainter of its own, and since nothing keeps
 // track of what changed, the whole window is marked for repaint after every tick.
-class BaselineCanvas final : public particles::Canvas {
+class BaselineCanvas final : public particles::TickCanvas {
 public:
   BaselineCanvas(QImage& picture, QWidget& window) : picture_(picture), window_(window) {}
 

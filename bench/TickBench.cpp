@@ -46,7 +46,7 @@ constexpr std::uint64_t kSeed = 2004;
 constexpr int kSnapshots = 64;
 
 // The draws alone decide the table's state: what is painted never feeds back into it.
-class NoCanvas final : public particles::Canvas {
+class NoCanvas final : public particles::TickCanvas {
 public:
   void SetPixel(int, int, particles::PackedColor) override {}
   void SetFillColor(particles::PackedColor) override {}

@@ -12,7 +12,7 @@ constexpr PackedColor kBlack = 0;
 
 // The one shape rule, used for both the erase and the draw, so that an erase covers exactly
 // the pixels of the previous draw.
-void Paint(const TParticle& p, Canvas& canvas, PackedColor color) {
+void Paint(const TParticle& p, TickCanvas& canvas, PackedColor color) {
   if (p.Size < kLargeMinSize) {
     canvas.SetPixel(Trunc(double{p.X}), Trunc(double{p.Y}), color);
   } else {
@@ -24,7 +24,7 @@ void Paint(const TParticle& p, Canvas& canvas, PackedColor color) {
 // Sizes 1, 3 and 6 fade; 0, 4, 5 and 7 keep their colour.
 bool Fades(int size) { return size == 1 || (size > 1 && size % 3 == 0); }
 
-void Fly(TParticle& p, Canvas& canvas, RandomSource& random) {
+void Fly(TParticle& p, TickCanvas& canvas, RandomSource& random) {
   // Erase before moving: the old position is only known now. Erasing paints black over
   // whatever lies there, other particles' pixels included; they come back when their owners
   // are drawn again.
@@ -76,7 +76,7 @@ bool InBounds(const TParticle& p, int screenWidth, int screenHeight) {
          double{p.Y} <= screenHeight;
 }
 
-void AnimationTick(ParticleTable& table, Canvas& canvas, RandomSource& random) {
+void AnimationTick(ParticleTable& table, TickCanvas& canvas, RandomSource& random) {
   if (table.ParticleCount < kMaxParticles && random.Random(kActivationOdds) == 1) {
     ++table.ParticleCount;
   }

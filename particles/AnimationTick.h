@@ -1,6 +1,6 @@
 #pragma once
 
-#include "particles/Canvas.h"
+#include "particles/TickCanvas.h"
 #include "particles/ParticleTable.h"
 #include "particles/RandomSource.h"
 
@@ -37,6 +37,6 @@ PackedColor FadedColor(PackedColor color);
 // One tick of the animation, 20 ms of it: may activate one more slot, then for each active slot
 // in ascending order either erases, moves, accelerates, fades and redraws the particle, or
 // relaunches it once it has left the screen. Allocates nothing.
-void AnimationTick(ParticleTable& table, Canvas& canvas, RandomSource& random);
+void AnimationTick(ParticleTable& table, TickCanvas& canvas, RandomSource& random);
 
 } // namespace particles

@@ -7,13 +7,6 @@
 #include <QWidget>
 
 namespace platform {
-namespace {
-
-// Runs of changed tiles this close in a row go to Qt as one rectangle: Qt's painting and the
-// window system pay per rectangle about what a few thousand pixels cost.
-constexpr int kJoinGap = 4 * raster::DirtyTiles::kTileSize; // px
-
-} // namespace
 
 void QtPresenter::Adopt(raster::PixelSurface& surface) { surface.MoveTo(nullptr, raster::DirtyTiles::kTileShift); }
 
@@ -33,7 +26,7 @@ void QtPresenter::Present(raster::PixelSurface& surface) {
   }
   runs_.clear();
   std::uint64_t pixels = 0;
-  dirty.DrainJoined(kJoinGap, [this, &pixels](int x, int y, int w, int h) {
+  dirty.DrainJoined(raster::DirtyTiles::kJoinGap, [this, &pixels](int x, int y, int w, int h) {
     runs_.emplace_back(x, y, w, h);
     pixels += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
   });

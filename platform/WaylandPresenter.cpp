@@ -15,10 +15,6 @@
 namespace platform {
 namespace {
 
-// As for Qt's painting: runs in a row at most this far apart go as one rectangle. weston, too,
-// pays more for a damage rectangle than for the pixels it spans.
-constexpr int kJoinGap = 4 * raster::DirtyTiles::kTileSize; // px
-
 QPlatformNativeInterface* Native() {
   return qGuiApp != nullptr ? QGuiApplication::platformNativeInterface() : nullptr;
 }
@@ -185,7 +181,7 @@ void WaylandPresenter::Present(raster::PixelSurface& surface) {
   }
   const bool inBufferPixels = version >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
   std::uint64_t pixels = 0;
-  damage_.DrainJoined(kJoinGap, [&](int x, int y, int w, int h) {
+  damage_.DrainJoined(raster::DirtyTiles::kJoinGap, [&](int x, int y, int w, int h) {
     if (inBufferPixels) {
       wl_surface_damage_buffer(target, x, y, w, h);
     } else {

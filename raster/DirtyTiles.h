@@ -46,6 +46,11 @@ public:
   template <class Emit>
   void DrainJoined(int gap, Emit&& onRun);
 
+  // The gap that suits Qt's painting and a Wayland compositor alike: both pay per rectangle
+  // about what a few thousand pixels cost them (weston merges damage rectangles one by one, at
+  // a cost that grows faster than their number).
+  static constexpr int kJoinGap = 4 * kTileSize; // px
+
 private:
   int width_ = 0;
   int height_ = 0;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace raster {
 
@@ -24,6 +25,16 @@ public:
   PixelBuffer(std::size_t count, std::uint32_t value);
   // `count` pixels at `pixels`, kept alive by `owner`; the caller fills them.
   PixelBuffer(std::uint32_t* pixels, std::size_t count, std::unique_ptr<Owner> owner);
+
+  // A buffer moved from is left empty: no pointer into memory that now belongs to another.
+  PixelBuffer(PixelBuffer&& other) noexcept { swap(other); }
+  PixelBuffer& operator=(PixelBuffer&& other) noexcept {
+    PixelBuffer(std::move(other)).swap(*this);
+    return *this;
+  }
+  PixelBuffer(const PixelBuffer&) = delete;
+  PixelBuffer& operator=(const PixelBuffer&) = delete;
+  ~PixelBuffer() = default;
 
   std::uint32_t* data() { return pixels_; }
   const std::uint32_t* data() const { return pixels_; }

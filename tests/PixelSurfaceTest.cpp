@@ -179,4 +179,41 @@ TEST(PixelSurface, MovesItsPictureIntoAPresentersMemoryAndKeepsItThereAcrossResi
   EXPECT_EQ(changed, 50 * 30) << "still the whole picture to show";
 }
 
+// Borrowed memory that counts how often it is given back.
+class CountedOwner final : public PixelBuffer::Owner {
+public:
+  explicit CountedOwner(int& releases) : releases_(releases) {}
+  ~CountedOwner() override { ++releases_; }
+  CountedOwner(const CountedOwner&) = delete;
+  CountedOwner& operator=(const CountedOwner&) = delete;
+
+private:
+  int& releases_;
+};
+
+TEST(PixelBuffer, AMoveLeavesTheSourceEmptyAndHandsOverTheMemoryOnce) {
+  std::vector<std::uint32_t> memory(6, 0x123456U);
+  int releases = 0;
+  PixelBuffer source(memory.data(), memory.size(), std::make_unique<CountedOwner>(releases));
+
+  PixelBuffer moved(std::move(source));
+  EXPECT_EQ(moved.data(), memory.data());
+  EXPECT_EQ(moved.size(), 6U);
+  EXPECT_EQ(source.data(), nullptr) << "no pointer left into memory that is no longer the source's";
+  EXPECT_EQ(source.size(), 0U);
+  EXPECT_EQ(source.begin(), source.end());
+
+  PixelBuffer heap(4, 0xFFU);
+  heap = std::move(moved);
+  EXPECT_EQ(heap.data(), memory.data()) << "assigned";
+  EXPECT_EQ(moved.data(), nullptr);
+  EXPECT_EQ(moved.size(), 0U);
+  EXPECT_EQ(releases, 0) << "the memory is still in use";
+
+  heap = PixelBuffer(4, 0xFFU);
+  EXPECT_EQ(releases, 1) << "given back once, when the buffer holding it lets go";
+  EXPECT_EQ(heap.size(), 4U);
+  EXPECT_EQ(heap[3], 0xFFU);
+}
+
 } // namespace

@@ -390,6 +390,15 @@ void XClient::RequestCloseWindow(WindowId window) {
 
 void XClient::RequestIconify(WindowId window) { SendToWindowManager(window, "WM_CHANGE_STATE", IconicState, 0); }
 
+void XClient::RequestLeaveFullScreen(WindowId window) {
+  SendToWindowManager(window, "_NET_WM_STATE", 0, static_cast<long>(Atom("_NET_WM_STATE_FULLSCREEN"))); // 0: remove
+}
+
+void XClient::RequestResize(WindowId window, int width, int height) {
+  XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display_, False);
+}
+
 std::optional<WindowId> XClient::ActiveWindow() {
   const std::vector<long> active = CardinalProperty(Root(), "_NET_ACTIVE_WINDOW");
   if (active.empty() || active.front() == 0) {

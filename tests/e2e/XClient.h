@@ -108,6 +108,11 @@ public:
   // Asks the window manager to minimise the window (WM_CHANGE_STATE to IconicState), as a
   // task-bar or `xdotool windowminimize` does.
   void RequestIconify(WindowId window);
+  // Asks the window manager to take the window out of full screen (_NET_WM_STATE), as a
+  // task-bar's menu does.
+  void RequestLeaveFullScreen(WindowId window);
+  // Asks for the window to take this size, as any client may; the window manager decides.
+  void RequestResize(WindowId window, int width, int height);
   // The window the window manager calls active (_NET_ACTIVE_WINDOW).
   std::optional<WindowId> ActiveWindow();
 

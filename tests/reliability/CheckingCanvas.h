@@ -1,6 +1,6 @@
 #pragma once
 
-#include "particles/Canvas.h"
+#include "particles/TickCanvas.h"
 #include "particles/ParticleTable.h"
 
 #include <cmath>
@@ -43,9 +43,9 @@ struct DrawArea {
 // A canvas that checks every call the tick makes, and hands it on to another canvas if given
 // one. It only counts and remembers the first fault: a long run checks millions of calls, and
 // the test asks after each tick whether any went wrong.
-class CheckingCanvas final : public particles::Canvas {
+class CheckingCanvas final : public particles::TickCanvas {
 public:
-  CheckingCanvas(DrawArea area, particles::Canvas* next = nullptr) : area_(area), next_(next) {}
+  CheckingCanvas(DrawArea area, particles::TickCanvas* next = nullptr) : area_(area), next_(next) {}
 
   void SetPixel(int x, int y, particles::PackedColor color) override {
     ++shapes_;
@@ -109,7 +109,7 @@ private:
   }
 
   DrawArea area_;
-  particles::Canvas* next_;
+  particles::TickCanvas* next_;
   long shapes_ = 0;
   long faults_ = 0;
   std::string first_;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "particles/Canvas.h"
+#include "particles/TickCanvas.h"
 #include "raster/Colors.h"
 #include "raster/PixelSurface.h"
 
 // The animation painting into the program's own retained picture, pen black as the form sets
 // it, so that its clipping and dirty-tile marking run as they do on screen.
-class SurfaceCanvas final : public particles::Canvas {
+class SurfaceCanvas final : public particles::TickCanvas {
 public:
   explicit SurfaceCanvas(raster::PixelSurface& surface) : surface_(surface) {}
 

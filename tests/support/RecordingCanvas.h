@@ -1,12 +1,12 @@
 #pragma once
 
-#include "particles/Canvas.h"
+#include "particles/TickCanvas.h"
 
 #include <ostream>
 #include <vector>
 
 // Records the animation's canvas calls in order, for exact comparison.
-class RecordingCanvas final : public particles::Canvas {
+class RecordingCanvas final : public particles::TickCanvas {
 public:
   struct Call {
     enum Kind { Pixel, Fill, Ellipse } kind;

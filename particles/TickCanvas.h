@@ -4,13 +4,15 @@
 
 namespace particles {
 
-// What the animation draws on. The pen is the owner's business (black, for every outline).
-class Canvas {
+// What the animation tick draws on: the program's form canvas as the tick sees it, or whatever a
+// test or benchmark puts in its place. The pen is the owner's business (black, for every
+// outline).
+class TickCanvas {
 public:
-  Canvas() = default;
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-  virtual ~Canvas() = default;
+  TickCanvas() = default;
+  TickCanvas(const TickCanvas&) = delete;
+  TickCanvas& operator=(const TickCanvas&) = delete;
+  virtual ~TickCanvas() = default;
 
   virtual void SetPixel(int x, int y, PackedColor color) = 0;
   virtual void SetFillColor(PackedColor color) = 0;
