@@ -5,6 +5,7 @@
 
 #include "e2e/CanvasDump.h"
 #include "e2e/Desktop.h"
+#include "e2e/IpcNamespace.h"
 #include "e2e/SprayReport.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,18 @@ std::string IdText(WindowId window) {
   char text[32];
   std::snprintf(text, sizeof text, "0x%lx", window);
   return text;
+}
+
+// Count of non-black pixels in the part of `area` (of a shot from its top-left corner) that lies
+// outside the first width x height pixels.
+long LitOutside(const Screenshot& shot, int width, int height) {
+  long lit = 0;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      lit += (x >= width || y >= height) && shot.At(x, y) != kBlack ? 1 : 0;
+    }
+  }
+  return lit;
 }
 
 // A particle seen this far above the launch point has risen from it: a stray dot would not do.
@@ -103,14 +116,8 @@ TEST(GivenWindow, TheSprayShowsInItFollowsItsResizeAndTheProgramEndsWhenItIsDest
   long white = 0;
   EXPECT_TRUE(WaitUntil(20s, [&] {
     const Screenshot shot = x.Capture(grown);
-    inNewArea = 0;
-    for (int y = 0; y < shot.height; ++y) {
-      for (int px = 0; px < shot.width; ++px) {
-        const bool fresh = px >= kGiven.width || y >= kGiven.height;
-        inNewArea += fresh && shot.At(px, y) != kBlack ? 1 : 0;
-        white += shot.At(px, y) == kWhite ? 1 : 0;
-      }
-    }
+    inNewArea = LitOutside(shot, kGiven.width, kGiven.height);
+    white += std::count(shot.pixels.begin(), shot.pixels.end(), kWhite);
     return inNewArea > 0 && program.Process().Running();
   }, 200ms)) << "no particle was drawn in the area the window gained\n" << report();
   EXPECT_LT(inNewArea, static_cast<long>(kGrownWidth) * kGrownHeight / 20) << "the new area did not start black";
@@ -123,6 +130,37 @@ TEST(GivenWindow, TheSprayShowsInItFollowsItsResizeAndTheProgramEndsWhenItIsDest
   std::cout << "ended " << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - destroyed).count()
             << " ms after its window was destroyed\n";
   EXPECT_TRUE(ended->exited && ended->code == 0) << ended->Describe() << "\n" << report();
+  EXPECT_EQ(program.Stderr(), "");
+}
+
+// The window grows past what the system lets one shared segment hold: the canvas goes on to the
+// window as images in its own format, with nothing said.
+TEST(GivenWindow, AResizeUnderASmallSegmentLimitGoesOnWithImagesAndTheSprayContinues) {
+  if (const std::string why = EnterIpcNamespaceOfOurOwn(); !why.empty()) {
+    GTEST_SKIP() << "no IPC namespace of the test's own here (" << why << ")";
+  }
+  XSession session(1024, 768);
+  XClient x(session.Display());
+  const WindowId window = x.MapCover(kGiven, kBlack);
+  Program program(session.ClientEnvironment(), session.Dir().Path(), {"--window-id", IdText(window)});
+  const long pid = program.Process().Pid();
+  const auto report = [&] { return "--- program stderr:\n" + program.Stderr() + session.Logs(); };
+  ASSERT_TRUE(WaitUntil(20s, [&] { return NonBlack(x.Capture(kGiven)) > 0 || !program.Process().Running(); }))
+      << "the spray never showed\n" << report();
+  if (session.SharedMemory()) {
+    ASSERT_TRUE(MapsSharedSegment(pid)) << "the program does not show its canvas from shared memory to begin with";
+  }
+
+  // Room for the 320 x 240 picture, not for the 640 x 480 one.
+  ASSERT_TRUE(LimitSharedSegments(std::size_t{512} << 10));
+  x.ResizeWindow(window, kGrownWidth, kGrownHeight);
+  const Rect grown{kGiven.x, kGiven.y, kGrownWidth, kGrownHeight};
+  if (session.SharedMemory()) {
+    EXPECT_TRUE(WaitUntil(5s, [&] { return !MapsSharedSegment(pid); })) << "the program still holds a shared segment";
+  }
+  EXPECT_TRUE(WaitUntil(20s, [&] { return LitOutside(x.Capture(grown), kGiven.width, kGiven.height) > 0; }, 200ms))
+      << "no particle was drawn in the area the window gained\n" << report();
+  EXPECT_TRUE(program.Process().Running()) << report();
   EXPECT_EQ(program.Stderr(), "");
 }
 
