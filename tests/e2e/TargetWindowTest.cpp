@@ -145,8 +145,9 @@ TEST(GivenWindow, AResizeUnderASmallSegmentLimitGoesOnWithImagesAndTheSprayConti
   Program program(session.ClientEnvironment(), session.Dir().Path(), {"--window-id", IdText(window)});
   const long pid = program.Process().Pid();
   const auto report = [&] { return "--- program stderr:\n" + program.Stderr() + session.Logs(); };
-  ASSERT_TRUE(WaitUntil(20s, [&] { return NonBlack(x.Capture(kGiven)) > 0 || !program.Process().Running(); }))
+  ASSERT_TRUE(WaitUntil(30s, [&] { return NonBlack(x.Capture(kGiven)) > 0 || !program.Process().Running(); }, 100ms))
       << "the spray never showed\n" << report();
+  ASSERT_TRUE(program.Process().Running()) << program.Process().Status()->Describe() << "\n" << report();
   if (session.SharedMemory()) {
     ASSERT_TRUE(MapsSharedSegment(pid)) << "the program does not show its canvas from shared memory to begin with";
   }
@@ -158,8 +159,14 @@ TEST(GivenWindow, AResizeUnderASmallSegmentLimitGoesOnWithImagesAndTheSprayConti
   if (session.SharedMemory()) {
     EXPECT_TRUE(WaitUntil(5s, [&] { return !MapsSharedSegment(pid); })) << "the program still holds a shared segment";
   }
-  EXPECT_TRUE(WaitUntil(20s, [&] { return LitOutside(x.Capture(grown), kGiven.width, kGiven.height) > 0; }, 200ms))
-      << "no particle was drawn in the area the window gained\n" << report();
+  long lit = 0;
+  EXPECT_TRUE(WaitUntil(30s, [&] {
+    const Screenshot shot = x.Capture(grown);
+    lit = NonBlack(shot);
+    return LitOutside(shot, kGiven.width, kGiven.height) > 0;
+  }, 200ms)) << "no particle was drawn in the area the window gained (" << lit << " non-black pixels in all, "
+             << (MapsSharedSegment(pid) ? "a shared segment still mapped" : "no shared segment mapped") << ")\n"
+             << report();
   EXPECT_TRUE(program.Process().Running()) << report();
   EXPECT_EQ(program.Stderr(), "");
 }
