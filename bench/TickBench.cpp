@@ -15,6 +15,7 @@
 #include "particles/AnimationTick.h"
 #include "particles/ParticleTable.h"
 #include "platform/Canvas.h"
+#include "platform/Form.h"
 #include "raster/DirtyTiles.h"
 #include "platform/QtPresenter.h"
 #include "runtime/Random.h"
@@ -85,8 +86,9 @@ struct CanvasScene {
     QCoreApplication::processEvents();
   }
 
-  // A canvas is a form's: the form is never shown, and its requests to present go nowhere.
-  platform::TForm form{nullptr, "TFRM"};
+  // The canvas of a form that is never shown, so that drawing costs what it costs the program;
+  // this scene pushes its changes itself.
+  platform::TForm form{nullptr, "BENCH"};
   platform::TCanvas& canvas = form.Canvas();
   bench::PictureWindow window;
   platform::QtPresenter presenter{window};
@@ -141,7 +143,7 @@ bool FloorMatchesTick(const World& world) {
   constexpr int kTicks = 2000;
   constexpr std::uint64_t kCheckSeed = 77;
   particles::ParticleTable real = world.settled;
-  platform::TForm form(nullptr, "TFRM");
+  platform::TForm form(nullptr, "BENCH");
   platform::TCanvas& canvas = form.Canvas();
   canvas.Resize(kScreenWidth, kScreenHeight, raster::clBlack);
   FormCanvas formCanvas(canvas);

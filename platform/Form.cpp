@@ -64,6 +64,7 @@ void TForm::SetColor(raster::TColor color) {
   window_->setPalette(palette);
   // As when a window's background colour changes: it is repainted in the new colour.
   canvas_->Surface().Clear(color);
+  RequestPresent();
 }
 
 void TForm::SetCursor(TCursor cursor) {

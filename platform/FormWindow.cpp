@@ -8,31 +8,33 @@
 #include "platform/QtPresenter.h"
 #include "platform/VirtualKeys.h"
 
-#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPaintEvent>
 
-#include <new>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 
 namespace platform {
 
 namespace {
 
-const QEvent::Type kPresentRequest = static_cast<QEvent::Type>(QEvent::registerEventType());
+int RequestDescriptor() {
+  const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (fd < 0) {
+    throw std::system_error(errno, std::generic_category(), "cannot make an event descriptor");
+  }
+  return fd;
+}
 
 } // namespace
 
-// Made in the window's slot (placement new); Qt deletes a posted event once delivered, which
-// here only ends its life.
-class FormWindow::PresentRequest final : public QEvent {
-public:
-  PresentRequest() : QEvent(kPresentRequest) {}
-  static void* operator new(std::size_t, void* slot) noexcept { return slot; }
-  static void operator delete(void*) noexcept {}
-};
-
-FormWindow::FormWindow(TForm& form) : form_(form) {
+FormWindow::FormWindow(TForm& form)
+    : form_(form), requestFd_(RequestDescriptor()), requests_(requestFd_, QSocketNotifier::Read) {
+  QObject::connect(&requests_, &QSocketNotifier::activated, this, [this] { GuardHandler([this] { RequestArrived(); }); });
   // Every pixel comes from the canvas, so Qt need not clear anything first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -40,8 +42,8 @@ FormWindow::FormWindow(TForm& form) : form_(form) {
 }
 
 FormWindow::~FormWindow() {
-  // Qt would delete a request still queued only after the slot is gone.
-  QCoreApplication::removePostedEvents(this, kPresentRequest);
+  requests_.setEnabled(false);
+  ::close(requestFd_);
 }
 
 void FormWindow::ChoosePresenter(PresenterKind kind) { Use(platform::ChoosePresenter(*this, kind)); }
@@ -62,9 +64,15 @@ void FormWindow::RequestPresent() {
   if (requestPosted_) {
     return;
   }
-  static_assert(sizeof(PresentRequest) <= sizeof(requestSlot_) && alignof(PresentRequest) <= alignof(QEvent));
   requestPosted_ = true;
-  QCoreApplication::postEvent(this, new (requestSlot_) PresentRequest);
+  eventfd_write(requestFd_, 1);
+}
+
+void FormWindow::RequestArrived() {
+  eventfd_t count = 0;
+  eventfd_read(requestFd_, &count);
+  requestPosted_ = false;
+  form_.Present();
 }
 
 void FormWindow::PresentNow(const QRegion& shownAgain) {
@@ -110,14 +118,7 @@ QPaintEngine* FormWindow::paintEngine() const {
 
 bool FormWindow::event(QEvent* event) {
   bool handled = true;
-  GuardHandler([&] {
-    if (event->type() == kPresentRequest) {
-      requestPosted_ = false;
-      form_.Present();
-    } else {
-      handled = QWidget::event(event);
-    }
-  });
+  GuardHandler([&] { handled = QWidget::event(event); });
   return handled;
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/PresenterChoice.h"
 
-#include <QEvent>
 #include <QRegion>
+#include <QSocketNotifier>
 #include <QWidget>
 
 #include <functional>
@@ -18,8 +18,8 @@ class Presenter;
 //
 // - RequestPresent: the form's canvas changed. The first request since the last present posts
 //   one to the message loop; later ones ride along with it.
-// - event: the request arrives, once the loop has dealt with what was queued before it, and
-//   the form presents (TForm::Present, which comes back to PresentNow).
+// - RequestArrived: the loop delivers the request once it has dealt with what was ready before
+//   it, and the form presents (TForm::Present, which comes back to PresentNow).
 // - PresentNow: the presenter takes what changed on the canvas to the screen.
 // - paintEvent: the window system wants part of the window again (it was covered, or it has
 //   just been shown or resized): the same PresentNow, with that part first shown again.
@@ -57,19 +57,20 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
-  // The request, posted to the loop. One is in flight at a time, so it lives in requestSlot_
-  // rather than on the heap: posting it allocates nothing, as nothing else on a tick's way to
-  // the screen does.
-  class PresentRequest;
-
+  void RequestArrived();
   void Use(std::unique_ptr<Presenter> presenter);
   void FallBackToQtPainting();
 
   TForm& form_;
   std::unique_ptr<Presenter> presenter_;
   std::function<std::unique_ptr<Presenter>()> elsewhereFallback_; // set when presenting elsewhere
+  // The request is a count on an event descriptor that the loop watches like any other source.
+  // A posted Qt event would do as much, but posting also wakes the loop from another thread's
+  // point of view, which has Qt's X11 connection look for events on every tick, and each look
+  // allocates; a descriptor written allocates nothing.
+  int requestFd_;
+  QSocketNotifier requests_;
   bool requestPosted_ = false;
-  alignas(QEvent) unsigned char requestSlot_[sizeof(QEvent)];
 };
 
 } // namespace platform

@@ -1,0 +1,67 @@
+# Under a Wayland compositor, the memory of the program's own frames is refused once its
+# presenter has been chosen (a preloaded library refuses it beyond the one-pixel probe): the
+# window must fall back to Qt's painting and keep drawing. The program is the frozen build
+# (tests/e2e/FrozenProgram.cpp), which runs 150 live ticks and writes its canvas out; the screen,
+# read back from weston (headless, CPU renderer), must match that canvas pixel for pixel, so
+# every tick's drawing reached the screen after the fallback. The program maps no frame of its
+# own by then, and says nothing on stderr.
+# TREVAN_KEEP=1 keeps the screenshots and logs in the temporary directory.
+source "$(dirname "$0")/lib.sh"
+
+: "${TREVAN_FROZEN_PROGRAM:?the frozen build of the program}"
+: "${TREVAN_FAILING_FRAMES:?the library that refuses the frames their memory}"
+work=$(mktemp -d)
+chmod 700 "$work"
+weston=
+program=
+stop_all() {
+  local pid
+  for pid in "$program" "$weston"; do
+    [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  program= weston=
+}
+trap 'stop_all; [ -n "${TREVAN_KEEP:-}" ] || rm -rf "$work"' EXIT
+
+runtime=$work
+socket=trevan-lost-frames
+printf '[core]\nidle-time=0\n[shell]\nlocking=false\npanel-position=none\nbackground-color=0xff000000\n' \
+  >"$runtime/weston.ini"
+XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --use-pixman --shell=desktop-shell.so --debug \
+  --socket="$socket" --config="$runtime/weston.ini" --width=1280 --height=720 >"$runtime/weston.log" 2>&1 &
+weston=$!
+wait_until 10 test -S "$runtime/$socket" || fail "weston did not start: $(tail -n5 "$runtime/weston.log")"
+
+env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
+  LD_PRELOAD="$TREVAN_FAILING_FRAMES" TREVAN_TEST_FAILING_FRAMES=1 \
+  "$TREVAN_FROZEN_PROGRAM" "$runtime/canvas.ppm" 150 >"$runtime/program.out" 2>"$runtime/program.log" &
+program=$!
+wait_until 40 test -s "$runtime/canvas.ppm" || fail "the program wrote no canvas: $(tail -n5 "$runtime/program.log")"
+running "$program" || fail "the program ended: $(tail -n5 "$runtime/program.log")"
+
+frames=$(grep -c 'memfd:trevan-wayland-frame' "/proc/$program/maps" || true)
+((frames == 0)) || fail "the program still maps $frames frames of its own"
+ok "the frames' memory was refused and the program maps none of its own"
+
+expected=$runtime/expected.png
+convert "$runtime/canvas.ppm" "$expected"
+lit=$(convert "$runtime/canvas.ppm" -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:)
+((lit > 1000)) || fail "the canvas holds only $lit lit pixels, too few for a match to mean anything"
+matches() {
+  rm -rf "$runtime/shot"
+  mkdir -p "$runtime/shot"
+  (cd "$runtime/shot" && XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket timeout 10 weston-screenshooter) ||
+    fail "weston-screenshooter failed"
+  shot=$(ls "$runtime/shot"/*.png 2>/dev/null | head -n1)
+  [ -n "$shot" ] || fail "no screenshot"
+  count=$(compare -metric AE "$shot" "$expected" null: 2>&1 || true)
+  [ "$count" = 0 ]
+}
+count=
+wait_until_slowly 10 matches || fail "$count screen pixels differ from the canvas ($lit lit): the drawing stopped at the fallback"
+ok "through Qt's painting, the screen matches the canvas of 150 ticks pixel for pixel ($lit lit pixels)"
+
+running "$program" || fail "the program ended"
+[ ! -s "$runtime/program.log" ] || fail "the program wrote on stderr: $(head -n5 "$runtime/program.log")"
+ok "the program runs on and has said nothing"
