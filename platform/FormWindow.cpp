@@ -5,8 +5,8 @@
 #include "platform/Form.h"
 #include "platform/HandlerGuard.h"
 #include "platform/Presenter.h"
+#include "platform/QtKeys.h"
 #include "platform/QtPresenter.h"
-#include "platform/VirtualKeys.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

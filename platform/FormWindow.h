@@ -65,9 +65,9 @@ private:
   std::unique_ptr<Presenter> presenter_;
   std::function<std::unique_ptr<Presenter>()> elsewhereFallback_; // set when presenting elsewhere
   // The request is a count on an event descriptor that the loop watches like any other source.
-  // A posted Qt event would do as much, but posting also wakes the loop from another thread's
-  // point of view, which has Qt's X11 connection look for events on every tick, and each look
-  // allocates; a descriptor written allocates nothing.
+  // A posted Qt event would do as much, but posting wakes the event dispatcher, and on X11 a
+  // wake-up has Qt's connection process its events in that turn, which allocates whenever our
+  // own requests went out since: once a tick. Writing the descriptor allocates nothing.
   int requestFd_;
   QSocketNotifier requests_;
   bool requestPosted_ = false;

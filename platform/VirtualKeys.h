@@ -18,8 +18,4 @@ inline constexpr runtime::WORD VK_UP = 38;
 inline constexpr runtime::WORD VK_RIGHT = 39;
 inline constexpr runtime::WORD VK_DOWN = 40;
 
-// A Qt key (Qt::Key) and whether it came from the keypad, as a virtual-key code; 0 where the
-// key has none.
-runtime::WORD VirtualKeyFromQt(int qtKey, bool keypad);
-
 } // namespace platform

@@ -13,15 +13,84 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
-#ifndef TREVAN_FAILING_ICONV
-#error "TREVAN_FAILING_ICONV names the preloadable library that makes text conversion fail"
+#if !defined(TREVAN_FAILING_ICONV) || !defined(TREVAN_FAILING_SEGMENTS)
+#error "TREVAN_FAILING_ICONV and TREVAN_FAILING_SEGMENTS name the libraries the failure tests preload"
 #endif
 
 using namespace e2e;
 
 namespace {
+
+bool WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// How the system is made to refuse large System V segments: by the kernel's own limit
+// (kernel.shmmax) in an IPC namespace of the test's own, where the system allows one, or by a
+// library preloaded into the program, which refuses them the same way wherever the test runs.
+enum class Refusal { KernelInANamespaceOfItsOwn, PreloadedLibrary };
+
+struct RefusalCase {
+  const char* name;
+  Refusal refusal;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+// The largest segment the program may create from the time Lower is called.
+class SegmentLimit {
+public:
+  SegmentLimit(Refusal refusal, const TempDir& dir) : refusal_(refusal), file_(dir.File("segment-limit")) {}
+  // The namespace stays this process's: later cases in it get the kernel's limit back.
+  ~SegmentLimit() {
+    if (!kernelLimit_.empty()) {
+      WriteFile(kShmMax, kernelLimit_);
+    }
+  }
+  SegmentLimit(const SegmentLimit&) = delete;
+  SegmentLimit& operator=(const SegmentLimit&) = delete;
+
+  // Call before anything is started: the server must share the program's namespace. "" when
+  // the limit can be had, else why not.
+  std::string Enter() {
+    if (refusal_ != Refusal::KernelInANamespaceOfItsOwn) {
+      return "";
+    }
+    std::string why = EnterIpcNamespaceOfOurOwn();
+    if (why.empty()) {
+      std::ifstream(kShmMax) >> kernelLimit_;
+    }
+    return why;
+  }
+
+  // The program's environment, for the preloaded library.
+  void Prepare(std::map<std::string, std::string>& environment) const {
+    if (refusal_ == Refusal::PreloadedLibrary) {
+      environment["LD_PRELOAD"] = TREVAN_FAILING_SEGMENTS;
+      environment["TREVAN_TEST_SEGMENT_LIMIT"] = file_;
+    }
+  }
+
+  bool Lower(std::size_t bytes) const {
+    return WriteFile(refusal_ == Refusal::KernelInANamespaceOfItsOwn ? kShmMax : file_, std::to_string(bytes));
+  }
+
+private:
+  static constexpr const char* kShmMax = "/proc/sys/kernel/shmmax";
+
+  Refusal refusal_;
+  std::string file_;
+  std::string kernelLimit_;
+};
 
 long NonBlackIn(const Screenshot& shot, const Rect& area) {
   long count = 0;
@@ -37,41 +106,81 @@ long NonBlackIn(const Screenshot& shot, const Rect& area) {
 // The shared segment cannot be had after the presenter was chosen: the window is resized while
 // the system allows only segments smaller than the new picture.
 
-TEST(LostSharedMemory, AResizeUnderASmallSegmentLimitFallsBackToQtPaintingAndTheSprayGoesOn) {
-  if (const std::string why = EnterIpcNamespaceOfOurOwn(); !why.empty()) {
-    GTEST_SKIP() << "no IPC namespace of the test's own here (" << why << ")";
-  }
+class LostSharedMemory : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(LostSharedMemory, AResizeUnderASmallSegmentLimitFallsBackToQtPaintingAndTheSprayGoesOn) {
   constexpr ScreenSize kScreen{1280, 1024};
   constexpr int kResizedHeight = 1000;
-  Desktop desktop(kScreen);
-  ASSERT_TRUE(desktop.Launch());
-  XClient& x = desktop.X();
-  const long pid = desktop.Process().Pid();
-  ASSERT_TRUE(WaitUntil(10s, [&] { return NonBlack(desktop.Shot().first) > 0; })) << "the spray never showed";
-  if (desktop.Session().SharedMemory()) {
+  TempDir dir;
+  SegmentLimit limit(GetParam().refusal, dir);
+  if (const std::string why = limit.Enter(); !why.empty()) {
+    GTEST_SKIP() << "no IPC namespace of the test's own here (" << why << "); the preloaded case stands in";
+  }
+  XSession session(kScreen.width, kScreen.height);
+  XClient x(session.Display());
+  auto environment = session.ClientEnvironment();
+  limit.Prepare(environment);
+  Program program(environment, session.Dir().Path());
+  ChildProcess& process = program.Process();
+  const long pid = process.Pid();
+  std::vector<WindowId> windows;
+  ASSERT_TRUE(WaitUntil(kStartTimeout, [&] {
+    windows = x.VisibleWindowsOf(pid);
+    return !windows.empty() || !process.Running();
+  }));
+  ASSERT_FALSE(windows.empty()) << "the program ended at start:\n" << program.Stderr();
+  const WindowId window = windows.front();
+  ASSERT_TRUE(WaitUntil(10s, [&] { return NonBlack(x.Capture()) > 0; })) << "the spray never showed";
+  if (session.SharedMemory()) {
     ASSERT_TRUE(MapsSharedSegment(pid)) << "the program does not show its canvas from shared memory to begin with";
   }
 
   // Room for the probe a presenter is chosen by, not for the resized picture.
-  ASSERT_TRUE(LimitSharedSegments(std::size_t{4} << 20));
-  x.RequestLeaveFullScreen(desktop.MainWindow());
-  x.RequestResize(desktop.MainWindow(), kScreen.width, kResizedHeight);
+  ASSERT_TRUE(limit.Lower(std::size_t{4} << 20));
+  x.RequestLeaveFullScreen(window);
+  x.RequestResize(window, kScreen.width, kResizedHeight);
   ASSERT_TRUE(WaitUntil(10s, [&] {
-    const auto geometry = x.Geometry(desktop.MainWindow());
+    const auto geometry = x.Geometry(window);
     return geometry && geometry->height == kResizedHeight;
   })) << "the window was not resized";
-  if (desktop.Session().SharedMemory()) {
+  if (session.SharedMemory()) {
     EXPECT_TRUE(WaitUntil(5s, [&] { return !MapsSharedSegment(pid); }))
         << "the program still holds a shared segment after the resize";
   }
 
-  const Rect window = *x.Geometry(desktop.MainWindow());
-  const Rect outside{0, window.y + window.height, kScreen.width, kScreen.height - window.y - window.height};
-  EXPECT_TRUE(KeepsChangingForASecond(desktop, outside)) << "the window stopped changing after the resize";
-  EXPECT_GT(NonBlackIn(desktop.Shot().first, window), 0) << "the window is black after the resize";
-  EXPECT_TRUE(desktop.Process().Running());
-  EXPECT_EQ(desktop.TheProgram().Stderr(), "");
+  // Shots about every 100 ms for a second: the window must change in both halves of it.
+  const Rect area = *x.Geometry(window);
+  const Rect outside{0, area.y + area.height, kScreen.width, kScreen.height - area.y - area.height};
+  const auto start = Clock::now();
+  Screenshot previous = x.Capture();
+  bool early = false;
+  bool late = false;
+  while (Clock::now() - start < 1s) {
+    std::this_thread::sleep_for(100ms);
+    Screenshot next = x.Capture();
+    if (DiffersOutside(previous, next, outside)) {
+      (Clock::now() - start < 500ms ? early : late) = true;
+    }
+    previous = std::move(next);
+  }
+  EXPECT_TRUE(early && late) << "the window stood still after the resize (changed in the first half: " << early
+                             << ", in the second: " << late << ")";
+  EXPECT_GT(NonBlackIn(previous, area), 0) << "the window is black after the resize";
+  if (testing::Test::HasFailure()) {
+    const std::string shot = std::string("LostSharedMemory-") + GetParam().name + ".ppm";
+    previous.Save(shot);
+    std::cerr << "screenshot: " << shot << "\n" << session.Logs();
+  }
+  EXPECT_TRUE(process.Running());
+  EXPECT_EQ(program.Stderr(), "");
 }
+
+constexpr RefusalCase kRefusals[] = {
+    {"KernelLimitInANamespaceOfItsOwn", Refusal::KernelInANamespaceOfItsOwn},
+    {"PreloadedLimit", Refusal::PreloadedLibrary},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, LostSharedMemory, testing::ValuesIn(kRefusals),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // An exception from inside the message loop: the Windows-1251 conversion of a text fails, as the

@@ -1,3 +1,5 @@
+#include "platform/QtKeys.h"
+
 #include "platform/VirtualKeys.h"
 
 #include <Qt>
