@@ -20,8 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifndef TREVAN_FROZEN_PROGRAM
-#error "TREVAN_FROZEN_PROGRAM names the frozen build of the program"
+#if !defined(TREVAN_FROZEN_PROGRAM) || !defined(TREVAN_FAILING_SEGMENTS)
+#error "TREVAN_FROZEN_PROGRAM and TREVAN_FAILING_SEGMENTS name the frozen build and the segment-refusing library"
 #endif
 
 using namespace e2e;
@@ -134,15 +134,34 @@ TEST(GivenWindow, TheSprayShowsInItFollowsItsResizeAndTheProgramEndsWhenItIsDest
 }
 
 // The window grows past what the system lets one shared segment hold: the canvas goes on to the
-// window as images in its own format, with nothing said.
-TEST(GivenWindow, AResizeUnderASmallSegmentLimitGoesOnWithImagesAndTheSprayContinues) {
-  if (const std::string why = EnterIpcNamespaceOfOurOwn(); !why.empty()) {
-    GTEST_SKIP() << "no IPC namespace of the test's own here (" << why << ")";
+// window as images in its own format, with nothing said. The system refuses large segments by
+// the kernel's limit (kernel.shmmax) in an IPC namespace of the test's own where one can be
+// had, and everywhere by a library preloaded into the program that refuses them the same way.
+struct SegmentRefusal {
+  const char* name;
+  bool kernel; // else the preloaded library
+};
+void PrintTo(const SegmentRefusal& r, std::ostream* os) { *os << r.name; }
+
+class GivenWindowGrown : public testing::TestWithParam<SegmentRefusal> {};
+
+TEST_P(GivenWindowGrown, PastTheSegmentLimitItGoesOnWithImagesAndTheSprayContinues) {
+  const bool kernel = GetParam().kernel;
+  if (kernel) {
+    if (const std::string why = EnterIpcNamespaceOfOurOwn(); !why.empty()) {
+      GTEST_SKIP() << "no IPC namespace of the test's own here (" << why << ")";
+    }
   }
   XSession session(1024, 768);
   XClient x(session.Display());
   const WindowId window = x.MapCover(kGiven, kBlack);
-  Program program(session.ClientEnvironment(), session.Dir().Path(), {"--window-id", IdText(window)});
+  const std::string limitFile = session.Dir().File("segment-limit");
+  auto environment = session.ClientEnvironment();
+  if (!kernel) {
+    environment["LD_PRELOAD"] = TREVAN_FAILING_SEGMENTS;
+    environment["TREVAN_TEST_SEGMENT_LIMIT"] = limitFile;
+  }
+  Program program(environment, session.Dir().Path(), {"--window-id", IdText(window)});
   const long pid = program.Process().Pid();
   const auto report = [&] { return "--- program stderr:\n" + program.Stderr() + session.Logs(); };
   ASSERT_TRUE(WaitUntil(30s, [&] { return NonBlack(x.Capture(kGiven)) > 0 || !program.Process().Running(); }, 100ms))
@@ -153,7 +172,8 @@ TEST(GivenWindow, AResizeUnderASmallSegmentLimitGoesOnWithImagesAndTheSprayConti
   }
 
   // Room for the 320 x 240 picture, not for the 640 x 480 one.
-  ASSERT_TRUE(LimitSharedSegments(std::size_t{512} << 10));
+  constexpr std::size_t kLimit = std::size_t{512} << 10;
+  ASSERT_TRUE(kernel ? LimitSharedSegments(kLimit) : static_cast<bool>(std::ofstream(limitFile) << kLimit));
   x.ResizeWindow(window, kGrownWidth, kGrownHeight);
   const Rect grown{kGiven.x, kGiven.y, kGrownWidth, kGrownHeight};
   if (session.SharedMemory()) {
@@ -170,6 +190,11 @@ TEST(GivenWindow, AResizeUnderASmallSegmentLimitGoesOnWithImagesAndTheSprayConti
   EXPECT_TRUE(program.Process().Running()) << report();
   EXPECT_EQ(program.Stderr(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Refusals, GivenWindowGrown,
+                         testing::Values(SegmentRefusal{"KernelLimitInANamespaceOfItsOwn", true},
+                                         SegmentRefusal{"PreloadedLimit", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(GivenWindow, ItShowsTheCanvasPixelForPixelAndAgainOnceUncovered) {
   XSession session(1024, 768);
