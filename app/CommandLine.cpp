@@ -7,16 +7,21 @@
 namespace {
 
 std::string Help(const std::string& program) {
-  return "Usage: " + program +
-         " [--help | --version]\n"
+  return "Usage: " + program + " [--help | --version]\n" +
+         "       " + program + " [--window | --root | --window-id ID]\n" +
          "A full-screen fountain of coloured sparks.\n"
          "\n"
          "Keys: Escape ends the program; Enter or Left arrow shows how far the spray has grown.\n"
          "\n"
-         "  --help     show this help and exit\n"
-         "  --version  show the version and exit\n"
+         "  --help          show this help and exit\n"
+         "  --version       show the version and exit\n"
+         "  --window        the program's own full-screen window (the default)\n"
+         "  --root          as a screen saver: draw on the window in XSCREENSAVER_WINDOW,\n"
+         "                  or else on the root window; ends on SIGTERM, SIGINT or SIGHUP\n"
+         "  --window-id ID  draw on the X11 window ID (decimal, or hexadecimal with 0x)\n"
          "\n"
-         "The display is the one in DISPLAY or WAYLAND_DISPLAY; see " +
+         "The display is the one in DISPLAY or WAYLAND_DISPLAY; --root and --window-id need\n"
+         "X11 (DISPLAY). See " +
          program + "(6).\n";
 }
 

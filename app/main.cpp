@@ -1,8 +1,11 @@
 #include "app/CommandLine.h"
 #include "app/ProgramName.h"
+#include "app/StartMode.h"
+#include "app/TargetStart.h"
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
+#include "platform/X11Only.h"
 
 #include <cstdio>
 #include <exception>
@@ -11,11 +14,27 @@ int main(int argc, char** argv) {
   if (const auto status = AnswerInformationOptions(argc, argv, kProgramName)) {
     return *status;
   }
+  const StartMode mode = ReadStartMode(argc, argv);
+  if (!mode.refusal.empty()) {
+    std::fprintf(stderr, "%s\n", mode.refusal.c_str());
+    return 2;
+  }
+  const bool onTarget = mode.where != StartMode::OwnForm;
+  if (onTarget && !platform::UseX11Only(kProgramName, mode.option.c_str())) {
+    return 1;
+  }
   platform::TApplication application(kProgramName);
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
+  std::unique_ptr<platform::TargetWindow> target;
+  if (onTarget && !(target = OpenTargetWindow(mode))) {
+    return 1;
+  }
   try {
     platform::Application->CreateForm(frm);
+    if (target) {
+      ShowFormOn(*target);
+    }
     platform::Application->Run();
   } catch (const std::exception& error) {
     // A form description the program carries but cannot read (a broken build), or whatever a

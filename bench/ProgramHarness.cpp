@@ -3,16 +3,19 @@
 // and settled before the window shows. The run measures itself from inside and prints one
 // "name value" line per figure.
 //
-//   trevan_program_bench [--seconds=30] [--qt] [--baseline] [--server-pid=PID] [--intervals=FILE]
+//   trevan_program_bench [--seconds=30] [--qt] [--baseline] [--root] [--server-pid=PID] [--intervals=FILE]
 //
 // --qt shows the window through Qt's own painting (QtPresenter) instead of the presenter the
 // program would choose, for a yardstick from the same machine; --baseline goes further and draws
-// every tick the way a straightforward port would, on the same window. --server-pid names the X
+// every tick the way a straightforward port would, on the same window. --root draws on the root
+// window as `trevan --root` does, the program's own window never shown. --server-pid names the X
 // server or compositor, whose CPU time is then measured over the same window as the program's.
 // --intervals writes each tick-to-tick interval in ms, a line each.
 
 #include "app/RuntimeRandom.h"
 #include "app/ProgramName.h"
+#include "app/StartMode.h"
+#include "app/TargetStart.h"
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "bench/AllocationCounter.h"
@@ -23,6 +26,8 @@
 #include "platform/Canvas.h"
 #include "platform/Presenter.h"
 #include "platform/WaylandPresenter.h"
+#include "platform/X11ImagePresenter.h"
+#include "platform/X11Only.h"
 #include "platform/X11ShmPresenter.h"
 
 #include <QCoreApplication>
@@ -65,6 +70,7 @@ struct Options {
   double seconds = 30.0;
   bool qt = false;
   bool baseline = false;
+  bool root = false;
   long serverPid = 0;
   std::string intervals;
 };
@@ -79,17 +85,19 @@ bool Parse(int argc, char** argv, Options& options) {
     } else if (arg == "--baseline") {
       options.baseline = true;
       options.qt = true;
+    } else if (arg == "--root") {
+      options.root = true;
     } else if (arg.rfind("--server-pid=", 0) == 0) {
       options.serverPid = std::stol(std::string(arg.substr(13)));
     } else if (arg.rfind("--intervals=", 0) == 0) {
       options.intervals = arg.substr(12);
     } else {
-      std::fprintf(stderr, "usage: trevan_program_bench [--seconds=N] [--qt] [--baseline] [--server-pid=PID] "
+      std::fprintf(stderr, "usage: trevan_program_bench [--seconds=N] [--qt] [--baseline] [--root] [--server-pid=PID] "
                            "[--intervals=FILE]\n");
       return false;
     }
   }
-  return options.seconds > 0.0;
+  return options.seconds > 0.0 && !(options.root && options.qt);
 }
 
 // What the window was asked to repaint, as the paint events arriving at it say.
@@ -305,7 +313,8 @@ void Measurement::Report(const std::string& intervalsPath) const {
   const platform::Presenter* presenter = frm->GetPresenter();
   const char* kind = dynamic_cast<const platform::X11ShmPresenter*>(presenter) != nullptr    ? "shared-memory"
                      : dynamic_cast<const platform::WaylandPresenter*>(presenter) != nullptr ? "wayland"
-                                                                                              : "qt";
+                     : dynamic_cast<const platform::X11ImagePresenter*>(presenter) != nullptr ? "x11-image"
+                                                                                               : "qt";
   std::printf("presenter %s\n", kind);
   Print("seconds", seconds, 2);
   Print("ticks", static_cast<double>(ticks_), 0);
@@ -384,10 +393,20 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (options.root && !platform::UseX11Only(kProgramName, "--root")) {
+    return 1;
+  }
   platform::TApplication application(kProgramName);
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
+  std::unique_ptr<platform::TargetWindow> target;
+  if (options.root && !(target = OpenTargetWindow(StartMode{StartMode::Root, 0, "--root", {}}))) {
+    return 1;
+  }
   platform::Application->CreateForm(frm);
+  if (target) {
+    ShowFormOn(*target);
+  }
 
   // The table full and settled while the window is still hidden: the drawing lands on the
   // canvas, which the first paint then shows whole.

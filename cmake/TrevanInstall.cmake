@@ -19,6 +19,15 @@ install(FILES ${TREVAN_DESKTOP_DIR}/io.github.trevan.metainfo.xml DESTINATION ${
 install(FILES ${PROJECT_SOURCE_DIR}/resources/trevan.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
 
+# As a screen saver: xscreensaver's settings dialog reads the program's description from its
+# config directory, and the daemon puts its directory of programs first on PATH, so a link there
+# lets `~/.xscreensaver` name the program as its own programs are named.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/xscreensaver/trevan.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+file(RELATIVE_PATH TREVAN_SAVER_LINK_TARGET /${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver /${CMAKE_INSTALL_BINDIR}/trevan)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/xscreensaver)
+file(CREATE_LINK ${TREVAN_SAVER_LINK_TARGET} ${PROJECT_BINARY_DIR}/xscreensaver/trevan SYMBOLIC)
+install(FILES ${PROJECT_BINARY_DIR}/xscreensaver/trevan DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+
 # Manual pages are installed compressed, as Debian expects; -n keeps the name and time stamp out
 # of the gzip header so the package comes out the same on every build.
 find_program(TREVAN_GZIP gzip REQUIRED)

@@ -92,7 +92,18 @@ void TForm::Present() {
   window_->PresentNow();
 }
 
+void TForm::ShowOn(std::unique_ptr<Presenter> presenter, std::function<std::unique_ptr<Presenter>()> fallback) {
+  window_->PresentElsewhere(std::move(presenter), std::move(fallback));
+  shownElsewhere_ = true;
+  // The whole picture is new to that window.
+  presentRequested_ = false;
+  RequestPresent();
+}
+
 void TForm::Show() {
+  if (shownElsewhere_) {
+    return;
+  }
   if (window_->GetPresenter() == nullptr) {
     window_->ChoosePresenter(qtPainting_ ? PresenterKind::Qt : PresenterKind::Fastest);
     // The whole picture is new to the screen.

@@ -5,6 +5,7 @@
 #include "platform/FormBindings.h"
 #include "runtime/AnsiString.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,10 @@ public:
   TCanvas& Canvas();
 
   void Show();
+  // Has the canvas shown on another program's window (TargetWindow::Show) by `presenter`, or by
+  // what `fallback` makes should it stop being able to; Show then leaves the form's own window
+  // hidden. Only before the form is first shown.
+  void ShowOn(std::unique_ptr<Presenter> presenter, std::function<std::unique_ptr<Presenter>()> fallback);
   void Close();
   bool Visible() const;
 
@@ -114,6 +119,7 @@ private:
   TCursor cursor_ = crDefault;
   runtime::AnsiString caption_;
   bool qtPainting_ = false;
+  bool shownElsewhere_ = false;
   // A present is on its way, or the form has never been shown and nothing can be presented yet.
   bool presentRequested_ = true;
   std::unique_ptr<FormWindow> window_;

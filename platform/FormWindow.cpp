@@ -48,6 +48,12 @@ FormWindow::~FormWindow() {
 
 void FormWindow::ChoosePresenter(PresenterKind kind) { Use(platform::ChoosePresenter(*this, kind)); }
 
+void FormWindow::PresentElsewhere(std::unique_ptr<Presenter> presenter,
+                                  std::function<std::unique_ptr<Presenter>()> fallback) {
+  elsewhereFallback_ = std::move(fallback);
+  Use(std::move(presenter));
+}
+
 void FormWindow::Use(std::unique_ptr<Presenter> presenter) {
   presenter->Adopt(form_.Canvas().Surface());
   // Where the canvas's pixels lived before may belong to the presenter going.
@@ -91,6 +97,15 @@ void FormWindow::PresentNow(const QRegion& shownAgain) {
 // does where nothing better was found, starting with all of it (in a paint event of its own:
 // the one under way, if any, began without a painter).
 void FormWindow::FallBackToQtPainting() {
+  // Qt's painting is of this window, which is not the one shown: the other window's fallback.
+  if (elsewhereFallback_) {
+    if (auto fallback = elsewhereFallback_()) {
+      Use(std::move(fallback));
+      form_.RequestPresent();
+    }
+    elsewhereFallback_ = nullptr;
+    return;
+  }
   setAttribute(Qt::WA_PaintOnScreen, false);
   Use(std::make_unique<QtPresenter>(*this));
   update();

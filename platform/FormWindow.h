@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -37,6 +38,9 @@ public:
 
   // Chooses how the canvas reaches the screen (platform/PresenterChoice.cpp) and hands it over.
   void ChoosePresenter(PresenterKind kind);
+  // The canvas goes to another program's window instead (TForm::ShowOn) and this one stays
+  // hidden; should `presenter` lose what it needs, what `fallback` makes takes over.
+  void PresentElsewhere(std::unique_ptr<Presenter> presenter, std::function<std::unique_ptr<Presenter>()> fallback);
   // Null until the form is first shown; nothing can be seen before that anyway.
   const Presenter* GetPresenter() const { return presenter_.get(); }
 
@@ -59,6 +63,7 @@ private:
 
   TForm& form_;
   std::unique_ptr<Presenter> presenter_;
+  std::function<std::unique_ptr<Presenter>()> elsewhereFallback_; // set when presenting elsewhere
   // The request is a count on an event descriptor that the loop watches like any other source.
   // A posted Qt event would do as much, but posting wakes the event dispatcher, and on X11 a
   // wake-up has Qt's connection process its events in that turn, which allocates whenever our

@@ -3,6 +3,7 @@
 #include "platform/FormWindow.h"
 #include "platform/QtPresenter.h"
 #include "platform/WaylandPresenter.h"
+#include "platform/X11ImagePresenter.h"
 #include "platform/X11ShmPresenter.h"
 
 namespace platform {
@@ -26,5 +27,17 @@ std::unique_ptr<Presenter> ChoosePresenter(FormWindow& window, PresenterKind wan
   }
   return std::make_unique<QtPresenter>(window);
 }
+
+std::unique_ptr<Presenter> ChooseTargetPresenter(std::uint32_t window) {
+  // As for the form's own window: from memory the server shares where the window's pixels are
+  // the canvas's own; otherwise the changed areas are sent as images in the window's format (a
+  // window of another depth, a server without MIT-SHM or on another machine).
+  if (auto shared = X11ShmPresenter::Create(window)) {
+    return shared;
+  }
+  return ChooseTargetFallback(window);
+}
+
+std::unique_ptr<Presenter> ChooseTargetFallback(std::uint32_t window) { return X11ImagePresenter::Create(window); }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/Presenter.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace platform {
@@ -16,5 +17,11 @@ enum class PresenterKind {
 // The one place that decides how a form's pixels reach the screen; called once, when the form
 // is first shown.
 std::unique_ptr<Presenter> ChoosePresenter(FormWindow& window, PresenterKind wanted);
+
+// The same for another program's X11 window, a screen saver's: null when its pixels are not
+// true colour, which no presenter here can draw in.
+std::unique_ptr<Presenter> ChooseTargetPresenter(std::uint32_t window);
+// What takes over on that window should the first choice lose its shared memory.
+std::unique_ptr<Presenter> ChooseTargetFallback(std::uint32_t window);
 
 } // namespace platform

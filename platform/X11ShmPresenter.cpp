@@ -68,6 +68,13 @@ bool PixelsMatch(const xcb_setup_t* setup, std::uint8_t depth, const xcb_visualt
 } // namespace
 
 std::unique_ptr<X11ShmPresenter> X11ShmPresenter::Create(QWidget& window) {
+  if (qGuiApp == nullptr || qGuiApp->nativeInterface<QNativeInterface::QX11Application>() == nullptr) {
+    return nullptr;
+  }
+  return Create(static_cast<xcb_window_t>(window.winId()));
+}
+
+std::unique_ptr<X11ShmPresenter> X11ShmPresenter::Create(xcb_window_t id) {
   auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (x11 == nullptr || x11->connection() == nullptr) {
     return nullptr;
@@ -82,7 +89,6 @@ std::unique_ptr<X11ShmPresenter> X11ShmPresenter::Create(QWidget& window) {
   if (!shm || shm->shared_pixmaps == 0) {
     return nullptr;
   }
-  const auto id = static_cast<xcb_window_t>(window.winId());
   const auto geometry = Own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
   const auto attributes =
       Own(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr));

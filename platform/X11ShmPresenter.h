@@ -30,6 +30,8 @@ public:
   // namespace can only through a file descriptor), and a window of 32-bit xRGB pixels in the
   // byte order of this machine.
   static std::unique_ptr<X11ShmPresenter> Create(QWidget& window);
+  // The same for any window on Qt's display, another program's included.
+  static std::unique_ptr<X11ShmPresenter> Create(xcb_window_t window);
   ~X11ShmPresenter() override;
 
   void Adopt(raster::PixelSurface& surface) override;

@@ -3,6 +3,7 @@
 // ends the program with its one line and status 1.
 
 #include "e2e/Desktop.h"
+#include "e2e/IpcNamespace.h"
 
 #include <gtest/gtest.h>
 
@@ -31,22 +32,6 @@ bool WriteFile(const std::string& path, const std::string& text) {
   out << text;
   out.close();
   return static_cast<bool>(out);
-}
-
-// Puts this process, and everything it starts from now on (the X server, the window manager,
-// the program), in an IPC namespace of its own, whose limits it may set: a user namespace of
-// its own maps it to root there. "" on success, else why it could not.
-std::string EnterIpcNamespaceOfOurOwn() {
-  const uid_t uid = geteuid();
-  const gid_t gid = getegid();
-  if (unshare(CLONE_NEWUSER | CLONE_NEWIPC) != 0) {
-    return std::string("unshare: ") + std::strerror(errno);
-  }
-  if (!WriteFile("/proc/self/setgroups", "deny") || !WriteFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-      !WriteFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
-    return "cannot map this user into its namespace";
-  }
-  return "";
 }
 
 // How the system is made to refuse large System V segments: by the kernel's own limit
@@ -111,18 +96,6 @@ private:
   std::string file_;
   std::string kernelLimit_;
 };
-
-// Whether the process has a System V segment mapped: the MIT-SHM presenter's canvas.
-bool MapsSharedSegment(long pid) {
-  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    if (line.find("/SYSV") != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
 
 long NonBlackIn(const Screenshot& shot, const Rect& area) {
   long count = 0;

@@ -4,11 +4,14 @@
 // ticks. At that point the canvas is written to a file, and from then on only the window
 // system's requests to show an area again can change what the window shows.
 //
-//   trevan_frozen CANVAS.ppm TICKS
+//   trevan_frozen CANVAS.ppm TICKS [WINDOW-ID]
 //
-// Prints "presenter shared-memory", "presenter wayland" or "presenter qt" once the window shows.
+// With a WINDOW-ID the form is shown on that window, as --window-id shows it. Prints
+// "presenter shared-memory", "presenter wayland", "presenter x11-image" or "presenter qt" once
+// the window shows.
 
 #include "app/ProgramName.h"
+#include "app/TargetStart.h"
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
@@ -16,6 +19,8 @@
 #include "platform/Canvas.h"
 #include "runtime/Random.h"
 #include "platform/WaylandPresenter.h"
+#include "platform/X11ImagePresenter.h"
+#include "platform/X11Only.h"
 #include "platform/X11ShmPresenter.h"
 
 #include <cstdio>
@@ -53,17 +58,31 @@ bool WriteCanvas(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: trevan_frozen CANVAS.ppm TICKS\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: trevan_frozen CANVAS.ppm TICKS [WINDOW-ID]\n");
     return 2;
   }
   const std::string canvasPath = argv[1];
   int ticksLeft = std::atoi(argv[2]);
+  StartMode mode;
+  if (argc == 4) {
+    mode = StartMode{StartMode::WindowId, platform::ParseWindowId(argv[3]).value_or(0), "--window-id", {}};
+    if (!platform::UseX11Only(kProgramName, "--window-id")) {
+      return 1;
+    }
+  }
 
   platform::TApplication application(kProgramName);
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
+  std::unique_ptr<platform::TargetWindow> target;
+  if (mode.where != StartMode::OwnForm && !(target = OpenTargetWindow(mode))) {
+    return 1;
+  }
   platform::Application->CreateForm(frm);
+  if (target) {
+    ShowFormOn(*target);
+  }
 
   runtime::RandSeed(kSeed);
   Table.ParticleCount = particles::kMaxParticles;
@@ -78,7 +97,8 @@ int main(int argc, char** argv) {
       const platform::Presenter* presenter = frm->GetPresenter();
       const char* kind = dynamic_cast<const platform::X11ShmPresenter*>(presenter) != nullptr    ? "shared-memory"
                          : dynamic_cast<const platform::WaylandPresenter*>(presenter) != nullptr ? "wayland"
-                                                                                                  : "qt";
+                         : dynamic_cast<const platform::X11ImagePresenter*>(presenter) != nullptr ? "x11-image"
+                                                                                                   : "qt";
       std::printf("presenter %s\n", kind);
       std::fflush(stdout);
       announced = true;

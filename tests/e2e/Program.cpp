@@ -26,10 +26,18 @@ std::uint64_t ChooseSeed() {
 
 long MostTicksIn(Clock::duration elapsed) { return elapsed / kTickPeriod + 1; }
 
-Program::Program(const std::map<std::string, std::string>& environment, const std::string& dir, std::uint64_t seed)
-    : seed_(seed), stdoutPath_(dir + "/program.out"), stderrPath_(dir + "/program.err") {
+Program::Program(const std::map<std::string, std::string>& environment, const std::string& dir,
+                 const std::vector<std::string>& arguments, std::uint64_t seed)
+    : seed_(arguments.empty() ? seed : 0), stdoutPath_(dir + "/program.out"), stderrPath_(dir + "/program.err") {
   ChildProcess::Options options;
-  options.argv = {TREVAN_SEEDED_PROGRAM, std::to_string(seed)};
+  // The ways of starting it other than the default (a window given it, say) are the shipped
+  // program's own; the default start runs the seeded build, so that a failure can be replayed.
+  if (arguments.empty()) {
+    options.argv = {TREVAN_SEEDED_PROGRAM, std::to_string(seed)};
+  } else {
+    options.argv = {TREVAN_PROGRAM};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  }
   options.env = environment;
   options.stdoutPath = stdoutPath_;
   options.stderrPath = stderrPath_;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -26,7 +27,9 @@ std::uint64_t ChooseSeed();
 class Program {
 public:
   explicit Program(const std::map<std::string, std::string>& environment, const std::string& dir,
-                   std::uint64_t seed = ChooseSeed());
+                   const std::vector<std::string>& arguments = {}, std::uint64_t seed = ChooseSeed());
+  // The seed the program was given; 0 for a program started with arguments, which is the
+  // shipped program itself and seeds its generator from the clock.
   std::uint64_t Seed() const { return seed_; }
   ChildProcess& Process() { return *process_; }
   std::string Stderr() const { return ReadFile(stderrPath_); }

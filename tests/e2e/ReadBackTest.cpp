@@ -4,6 +4,7 @@
 // window and presenter, with the timer stopped after a fixed number of ticks, so nothing but the
 // window system's requests to show an area again can put the uncovered pixels back.
 
+#include "e2e/CanvasDump.h"
 #include "e2e/ChildProcess.h"
 #include "e2e/XClient.h"
 #include "e2e/XSession.h"
@@ -30,80 +31,6 @@ namespace {
 constexpr auto kFreezeTimeout = 40s;
 constexpr int kLiveTicks = 150; // 3 s of ticks presented one by one before the picture stands still
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-
-struct Canvas {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels; // 0xRRGGBB
-  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
-};
-
-Canvas ReadPpm(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maxValue = 0;
-  Canvas canvas;
-  in >> magic >> canvas.width >> canvas.height >> maxValue;
-  in.get();
-  if (magic != "P6" || maxValue != 255 || canvas.width <= 0 || canvas.height <= 0) {
-    throw std::runtime_error("not a canvas dump: " + path);
-  }
-  canvas.pixels.resize(static_cast<std::size_t>(canvas.width) * static_cast<std::size_t>(canvas.height));
-  for (std::uint32_t& pixel : canvas.pixels) {
-    unsigned char rgb[3];
-    in.read(reinterpret_cast<char*>(rgb), 3);
-    pixel = (std::uint32_t{rgb[0]} << 16U) | (std::uint32_t{rgb[1]} << 8U) | rgb[2];
-  }
-  if (!in) {
-    throw std::runtime_error("short canvas dump: " + path);
-  }
-  return canvas;
-}
-
-// Screen pixels that differ from the canvas enlarged by `scale` with nearest-neighbour sampling,
-// with the first few described. A screen pixel must show one of the canvas pixels it lies over:
-// at a whole scale that is exactly one, at a fractional one the edge of a block may fall either
-// way, but a blend of two colours, which smoothing would make, never matches.
-struct Differences {
-  long count = 0;
-  long nonBlack = 0; // canvas pixels that are not black, so that a match means something
-  std::string examples;
-};
-
-// The canvas pixels from first to last that screen pixel `p` lies over, along one axis.
-std::pair<int, int> Under(int p, double scale, int size) {
-  const double epsilon = 1e-9;
-  return {std::min(size - 1, static_cast<int>(std::floor(p / scale + epsilon))),
-          std::min(size - 1, static_cast<int>(std::floor((p + 1) / scale - epsilon)))};
-}
-
-Differences Compare(const Screenshot& shot, const Canvas& canvas, double scale) {
-  Differences d;
-  for (int y = 0; y < shot.height; ++y) {
-    const auto [y1, y2] = Under(y, scale, canvas.height);
-    for (int x = 0; x < shot.width; ++x) {
-      const auto [x1, x2] = Under(x, scale, canvas.width);
-      const std::uint32_t got = shot.At(x, y);
-      bool shown = false;
-      for (int cy = y1; cy <= y2; ++cy) {
-        for (int cx = x1; cx <= x2; ++cx) {
-          shown = shown || canvas.At(cx, cy) == got;
-        }
-      }
-      const int cx = x1;
-      const int cy = y1;
-      const std::uint32_t want = canvas.At(cx, cy);
-      d.nonBlack += want != 0 ? 1 : 0;
-      if (!shown) {
-        if (++d.count <= 8) {
-          d.examples += "\n  screen (" + std::to_string(x) + ", " + std::to_string(y) + ") " + Hex(shot.At(x, y)) +
-                        ", canvas (" + std::to_string(cx) + ", " + std::to_string(cy) + ") " + Hex(want);
-        }
-      }
-    }
-  }
-  return d;
-}
 
 template <class Condition>
 bool WaitUntil(Clock::duration timeout, Condition&& condition, Clock::duration step = 50ms) {

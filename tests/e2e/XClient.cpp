@@ -470,6 +470,17 @@ void XClient::TouchRoot() {
   XSync(display_, False);
 }
 
+void XClient::SetWindowProperty(WindowId window, const std::string& name, WindowId value) {
+  const ::Window data = value;
+  XChangeProperty(display_, window, Atom(name), Atom("WINDOW"), 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&data), 1);
+  XSync(display_, False);
+}
+
+void XClient::ResizeWindow(WindowId window, int width, int height) {
+  XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display_, False);
+}
+
 void XClient::DestroyWindow(WindowId window) {
   XDestroyWindow(display_, window);
   XSync(display_, False);

@@ -128,6 +128,11 @@ public:
   // Changes a property of the root window, which any window manager watches: an event that
   // wakes it, whatever it sleeps on.
   void TouchRoot();
+  // Sets a property of type WINDOW on a window, as a desktop names its virtual root
+  // (__SWM_VROOT) on the window it draws its background in.
+  void SetWindowProperty(WindowId window, const std::string& name, WindowId value);
+  // Gives a window of this client a new size, as its program would.
+  void ResizeWindow(WindowId window, int width, int height);
   void DestroyWindow(WindowId window);
 
   void Sync();

@@ -69,7 +69,7 @@ bool SuiteWithoutSharedMemory() {
 
 } // namespace
 
-std::string Name(WindowManager manager) { return manager == WindowManager::I3 ? "i3" : "openbox"; }
+std::string Name(WindowManager manager) { return manager == WindowManager::I3 ? "i3" : manager == WindowManager::None ? "no window manager" : "openbox"; }
 
 XSession::XSession(int width, int height, ServerMemory memory, WindowManager manager)
     : memory_(memory == ServerMemory::Shared && SuiteWithoutSharedMemory() ? ServerMemory::WithoutMitShm : memory),
@@ -105,6 +105,9 @@ XSession::XSession(int width, int height, ServerMemory memory, WindowManager man
     throw std::runtime_error(std::string(error.what()) + "\n" + Logs());
   }
   close(fds[0]);
+  if (manager_ == WindowManager::None) {
+    return;
+  }
 
   if (manager_ == WindowManager::I3) {
     // Debian's default configuration, bar and all, as the session's own: with none there, that

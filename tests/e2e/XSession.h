@@ -27,7 +27,9 @@ class XClient;
 // kernel refuses that, PrivateNamespaces() says why.
 enum class ServerMemory { Shared, WithoutMitShm, ApartFromClients };
 
-enum class WindowManager { Openbox, I3 };
+// Which window manager runs on the server, or none: the bare server a screen saver may draw on
+// alone.
+enum class WindowManager { Openbox, I3, None };
 std::string Name(WindowManager manager);
 
 class XSession {

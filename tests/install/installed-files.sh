@@ -15,8 +15,8 @@ check_tree() {
     fail "files under $root differ from the expected list (< expected, > installed)"
   fi
   local other
-  other=$(cd "$root" && find . ! -type f ! -type d -printf '%P\n')
-  [ -z "$other" ] || fail "links or special files under $root: $other"
+  other=$(cd "$root" && find . ! -type f ! -type d -printf '%P -> %l\n' | sort)
+  [ "$other" = "$(expected_links)" ] || fail "links or special files under $root: $other, not $(expected_links)"
 }
 
 install_into "$tmp/usr-root" /usr

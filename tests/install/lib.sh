@@ -16,10 +16,17 @@ expected_files() {
     644 "$TREVAN_DATADIR/applications/trevan.desktop" \
     644 "$TREVAN_DATADIR/icons/hicolor/48x48/apps/trevan.png" \
     644 "$TREVAN_DATADIR/metainfo/io.github.trevan.metainfo.xml" \
+    644 "$TREVAN_DATADIR/xscreensaver/config/trevan.xml" \
     644 "$TREVAN_MANDIR/man6/trevan.6.gz" \
     644 "$TREVAN_DOCDIR/copyright" \
     644 "$TREVAN_DOCDIR/changelog.gz" \
     644 "$TREVAN_DATADIR/lintian/overrides/trevan" | sort -k2
+}
+
+# The links an install puts under its prefix, relative to it: the program in xscreensaver's
+# directory of programs.
+expected_links() {
+  printf '%s -> %s\n' "$TREVAN_LIBEXECDIR/xscreensaver/trevan" "../../$TREVAN_BINDIR/trevan"
 }
 
 # install_into DESTDIR [PREFIX]: a plain `cmake --install` of the build into DESTDIR, under

@@ -26,7 +26,9 @@ ok "control: trevan $TREVAN_VERSION $arch, section games, recommends qt6-wayland
 
 # Contents: the install list under /usr, plus the directories leading to it, all root's.
 listing=$(dpkg-deb --contents "$deb")
-files=$(echo "$listing" | awk '$1 !~ /^d/ { sub(/^\.\/usr\//, "", $6); print $6 }' | sort)
+files=$(echo "$listing" | awk '$1 !~ /^[dl]/ { sub(/^\.\/usr\//, "", $6); print $6 }' | sort)
+links=$(echo "$listing" | awk '$1 ~ /^l/ { sub(/^\.\/usr\//, "", $6); print $6, $7, $8 }' | sort)
+[ "$links" = "$(expected_links)" ] || fail "the package's links are '$links', not '$(expected_links)'"
 [ "$files" = "$(expected_files | cut -d' ' -f2)" ] || {
   diff <(expected_files | cut -d' ' -f2) <(echo "$files") >&2 || true
   fail "the package's files differ from the install list under /usr (< expected, > packaged)"
