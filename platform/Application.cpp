@@ -98,8 +98,10 @@ void TApplication::Initialize() {
   std::signal(SIGPIPE, SIG_IGN);
   messages_ = std::make_unique<QtMessages>(programName_.c_str(), NoDisplayMessage);
   messages_->Starting();
-  CheckQtSharedMemory();
-  windowSystem_ = std::make_unique<WindowSystem>(programName_);
+  {
+    const QtSharedMemoryCheck sharedMemory;
+    windowSystem_ = std::make_unique<WindowSystem>(programName_);
+  }
   // A platform that loads but finds no screen (linuxfb without a frame buffer) would only fail
   // when the form is shown.
   const QScreen* screen = QGuiApplication::primaryScreen();

@@ -72,17 +72,22 @@ bool ServerSeesStrangersSegments(xcb_connection_t* connection, int screenNumber)
 
 } // namespace
 
-void CheckQtSharedMemory() {
+QtSharedMemoryCheck::QtSharedMemoryCheck() {
   if (std::getenv("QT_XCB_NO_MITSHM") != nullptr || !QtWillUseX11()) {
     return;
   }
   int screenNumber = 0;
-  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+  connection_ = xcb_connect(nullptr, &screenNumber);
   // A display that cannot be reached is Qt's to report, as it would be anyway.
-  if (xcb_connection_has_error(connection) == 0 && ServerSeesStrangersSegments(connection, screenNumber)) {
+  if (xcb_connection_has_error(connection_) == 0 && ServerSeesStrangersSegments(connection_, screenNumber)) {
     setenv("QT_XCB_NO_MITSHM", "1", 1);
   }
-  xcb_disconnect(connection);
+}
+
+QtSharedMemoryCheck::~QtSharedMemoryCheck() {
+  if (connection_ != nullptr) {
+    xcb_disconnect(connection_);
+  }
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+struct xcb_connection_t;
+
 namespace platform {
 
 // Qt's own painting on X11 hands its pixels to the server through MIT-SHM, by System V id
@@ -10,7 +12,19 @@ namespace platform {
 // server unchanged; otherwise Qt is told to send its pixels over the socket (QT_XCB_NO_MITSHM,
 // which Qt reads as it connects: this runs before the Qt application object exists).
 //
-// A connection of its own and a few round trips; nothing at all where Qt will not use X11.
-void CheckQtSharedMemory();
+// A connection of its own and a few round trips; nothing at all where Qt will not use X11. The
+// connection is held until the check goes, which is to be after Qt has connected: a server that
+// resets once its last client has left (Xvfb or Xorg without -noreset, with the program its only
+// client) would otherwise reset between the two, and Qt would find no display.
+class QtSharedMemoryCheck {
+public:
+  QtSharedMemoryCheck();
+  ~QtSharedMemoryCheck();
+  QtSharedMemoryCheck(const QtSharedMemoryCheck&) = delete;
+  QtSharedMemoryCheck& operator=(const QtSharedMemoryCheck&) = delete;
+
+private:
+  xcb_connection_t* connection_ = nullptr;
+};
 
 } // namespace platform

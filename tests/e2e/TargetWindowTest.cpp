@@ -156,9 +156,12 @@ TEST_P(GivenWindowGrown, PastTheSegmentLimitItGoesOnWithImagesAndTheSprayContinu
   XClient x(session.Display());
   const WindowId window = x.MapCover(kGiven, kBlack);
   const std::string limitFile = session.Dir().File("segment-limit");
+  // Memory handed over by file descriptor knows no segment limit: the program is made to see a
+  // server that takes System V ids only, as old ones do.
   auto environment = session.ClientEnvironment();
+  environment["LD_PRELOAD"] = TREVAN_SHM_WITHOUT_DESCRIPTORS;
   if (!kernel) {
-    environment["LD_PRELOAD"] = TREVAN_FAILING_SEGMENTS;
+    environment["LD_PRELOAD"] = std::string(TREVAN_FAILING_SEGMENTS) + ":" + TREVAN_SHM_WITHOUT_DESCRIPTORS;
     environment["TREVAN_TEST_SEGMENT_LIMIT"] = limitFile;
   }
   Program program(environment, session.Dir().Path(), {"--window-id", IdText(window)});
