@@ -7,6 +7,7 @@
 #include "platform/Presenter.h"
 #include "platform/PresenterChoice.h"
 #include "platform/Screen.h"
+#include "platform/Xcb.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -23,14 +24,6 @@
 
 namespace platform {
 namespace {
-
-template <class Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <class Reply>
-ReplyPtr<Reply> Own(Reply* reply) {
-  return ReplyPtr<Reply>(reply, &std::free);
-}
 
 constexpr int kLeastDepth = 15;
 constexpr std::uint8_t kBadWindow = 3;

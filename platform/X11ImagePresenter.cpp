@@ -1,5 +1,6 @@
 #include "platform/X11ImagePresenter.h"
 
+#include "platform/Xcb.h"
 #include "raster/PixelSurface.h"
 
 #include <QGuiApplication>
@@ -14,19 +15,6 @@ namespace {
 
 // PutImage's head is 24 bytes; an image much larger than this only delays the next request.
 constexpr std::size_t kMostImageBytes = 256 * 1024;
-
-const xcb_visualtype_t* FindVisual(const xcb_setup_t* setup, xcb_visualid_t id) {
-  for (auto screens = xcb_setup_roots_iterator(setup); screens.rem != 0; xcb_screen_next(&screens)) {
-    for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem != 0; xcb_depth_next(&depths)) {
-      for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem != 0; xcb_visualtype_next(&visuals)) {
-        if (visuals.data->visual_id == id) {
-          return visuals.data;
-        }
-      }
-    }
-  }
-  return nullptr;
-}
 
 const xcb_format_t* FindFormat(const xcb_setup_t* setup, std::uint8_t depth) {
   for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem != 0; xcb_format_next(&formats)) {
@@ -51,11 +39,6 @@ void Fill(std::array<std::uint32_t, 256>& table, X11ImagePresenter::Channel chan
     const auto scaled = static_cast<std::uint32_t>((std::uint64_t{level} * most + 127U) / 255U);
     table[level] = scaled << channel.shift;
   }
-}
-
-template <class Reply>
-std::unique_ptr<Reply, decltype(&std::free)> Own(Reply* reply) {
-  return {reply, &std::free};
 }
 
 } // namespace

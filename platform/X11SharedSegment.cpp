@@ -1,5 +1,6 @@
 #include "platform/X11SharedSegment.h"
 
+#include "platform/Xcb.h"
 #include "raster/PixelFile.h"
 #include "raster/PixelSurface.h"
 
@@ -17,14 +18,6 @@
 
 namespace platform {
 namespace {
-
-template <class Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <class Reply>
-ReplyPtr<Reply> Own(Reply* reply) {
-  return ReplyPtr<Reply>(reply, &std::free);
-}
 
 // Pixels of the pattern a new segment is proven with: a chance of 2^-1536 that a stranger's
 // memory holds it by accident.

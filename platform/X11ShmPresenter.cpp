@@ -1,6 +1,7 @@
 #include "platform/X11ShmPresenter.h"
 
 #include "platform/X11SharedSegment.h"
+#include "platform/Xcb.h"
 #include "raster/PixelSurface.h"
 
 #include <QGuiApplication>
@@ -19,31 +20,10 @@
 namespace platform {
 namespace {
 
-template <class Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <class Reply>
-ReplyPtr<Reply> Own(Reply* reply) {
-  return ReplyPtr<Reply>(reply, &std::free);
-}
-
 std::chrono::nanoseconds ThreadCpuTime() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
-const xcb_visualtype_t* FindVisual(const xcb_setup_t* setup, xcb_visualid_t id) {
-  for (auto screens = xcb_setup_roots_iterator(setup); screens.rem != 0; xcb_screen_next(&screens)) {
-    for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem != 0; xcb_depth_next(&depths)) {
-      for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem != 0; xcb_visualtype_next(&visuals)) {
-        if (visuals.data->visual_id == id) {
-          return visuals.data;
-        }
-      }
-    }
-  }
-  return nullptr;
 }
 
 // Whether a pixmap of `depth` holds exactly what the canvas holds: one 32-bit little-endian

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace platform {
+
+// xcb hands every reply and error over to be freed with free().
+template <class Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <class Reply>
+ReplyPtr<Reply> Own(Reply* reply) {
+  return ReplyPtr<Reply>(reply, &std::free);
+}
+
+// The description of visual `id` on any of the server's screens; null if it has none.
+inline const xcb_visualtype_t* FindVisual(const xcb_setup_t* setup, xcb_visualid_t id) {
+  for (auto screens = xcb_setup_roots_iterator(setup); screens.rem != 0; xcb_screen_next(&screens)) {
+    for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem != 0; xcb_depth_next(&depths)) {
+      for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem != 0; xcb_visualtype_next(&visuals)) {
+        if (visuals.data->visual_id == id) {
+          return visuals.data;
+        }
+      }
+    }
+  }
+  return nullptr;
+}
+
+} // namespace platform
