@@ -52,8 +52,8 @@ public:
       return;
     }
     const timespec period{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
-    const itimerspec spec{period, period};
-    timerfd_settime(fd_, 0, &spec, nullptr);
+    const itimerspec schedule{period, period};
+    timerfd_settime(fd_, 0, &schedule, nullptr);
     notifier_->setEnabled(true);
   }
 
