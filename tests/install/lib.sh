@@ -113,3 +113,48 @@ start_xvfb() {
   wait_until 10 test -s "$tmp/display" || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
   display=":$(head -n1 "$tmp/display")"
 }
+
+# The read-back tests' private Wayland session: a directory in $work, and the compositor and the
+# program (their pids in $weston and $program) killed, and the directory removed unless
+# TREVAN_KEEP=1, on every way out.
+weston_workspace() {
+  work=$(mktemp -d)
+  chmod 700 "$work"
+  weston= program=
+  trap 'stop_all; [ -n "${TREVAN_KEEP:-}" ] || rm -rf "$work"' EXIT
+}
+stop_all() {
+  local pid
+  for pid in "$program" "$weston"; do
+    [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  program= weston=
+}
+
+# start_headless_weston RUNTIME SOCKET WIDTH HEIGHT [WESTON OPTIONS]: weston's desktop shell on
+# its headless CPU renderer, without a panel, lock screen or background picture; --debug lets its
+# screenshot client in (under kiosk-shell it reads back only black). Sets $weston.
+start_headless_weston() {
+  local runtime=$1 socket=$2 width=$3 height=$4
+  shift 4
+  printf '[core]\nidle-time=0\n[shell]\nlocking=false\npanel-position=none\nbackground-color=0xff000000\n' \
+    >"$runtime/weston.ini"
+  XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --use-pixman --shell=desktop-shell.so --debug \
+    --socket="$socket" --config="$runtime/weston.ini" --width="$width" --height="$height" "$@" \
+    >"$runtime/weston.log" 2>&1 &
+  weston=$!
+  wait_until 10 test -S "$runtime/$socket" || fail "weston did not start in $runtime: $(tail -n5 "$runtime/weston.log")"
+}
+
+# weston_screenshot RUNTIME SOCKET DIR: weston's own screenshot client writes the whole output
+# into DIR; $shot names the picture.
+weston_screenshot() {
+  local runtime=$1 socket=$2 dir=$3
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  (cd "$dir" && XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket timeout 10 weston-screenshooter) ||
+    fail "weston-screenshooter failed for $dir"
+  shot=$(ls "$dir"/*.png 2>/dev/null | head -n1)
+  [ -n "$shot" ] || fail "no screenshot in $dir"
+}

@@ -10,28 +10,11 @@ source "$(dirname "$0")/lib.sh"
 
 : "${TREVAN_FROZEN_PROGRAM:?the frozen build of the program}"
 : "${TREVAN_FAILING_FRAMES:?the library that refuses the frames their memory}"
-work=$(mktemp -d)
-chmod 700 "$work"
-weston=
-program=
-stop_all() {
-  local pid
-  for pid in "$program" "$weston"; do
-    [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  program= weston=
-}
-trap 'stop_all; [ -n "${TREVAN_KEEP:-}" ] || rm -rf "$work"' EXIT
+weston_workspace
 
 runtime=$work
 socket=trevan-lost-frames
-printf '[core]\nidle-time=0\n[shell]\nlocking=false\npanel-position=none\nbackground-color=0xff000000\n' \
-  >"$runtime/weston.ini"
-XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --use-pixman --shell=desktop-shell.so --debug \
-  --socket="$socket" --config="$runtime/weston.ini" --width=1280 --height=720 >"$runtime/weston.log" 2>&1 &
-weston=$!
-wait_until 10 test -S "$runtime/$socket" || fail "weston did not start: $(tail -n5 "$runtime/weston.log")"
+start_headless_weston "$runtime" "$socket" 1280 720
 
 env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
   LD_PRELOAD="$TREVAN_FAILING_FRAMES" TREVAN_TEST_FAILING_FRAMES=1 \
@@ -49,12 +32,7 @@ convert "$runtime/canvas.ppm" "$expected"
 lit=$(convert "$runtime/canvas.ppm" -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:)
 ((lit > 1000)) || fail "the canvas holds only $lit lit pixels, too few for a match to mean anything"
 matches() {
-  rm -rf "$runtime/shot"
-  mkdir -p "$runtime/shot"
-  (cd "$runtime/shot" && XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket timeout 10 weston-screenshooter) ||
-    fail "weston-screenshooter failed"
-  shot=$(ls "$runtime/shot"/*.png 2>/dev/null | head -n1)
-  [ -n "$shot" ] || fail "no screenshot"
+  weston_screenshot "$runtime" "$socket" "$runtime/shot"
   count=$(compare -metric AE "$shot" "$expected" null: 2>&1 || true)
   [ "$count" = 0 ]
 }

@@ -16,30 +16,7 @@
 source "$(dirname "$0")/lib.sh"
 
 : "${TREVAN_FROZEN_PROGRAM:?the frozen build of the program}"
-work=$(mktemp -d)
-chmod 700 "$work"
-weston=
-program=
-stop_all() {
-  local pid
-  for pid in "$program" "$weston"; do
-    [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  program= weston=
-}
-trap 'stop_all; [ -n "${TREVAN_KEEP:-}" ] || rm -rf "$work"' EXIT
-
-# screenshot DIR: weston's own screenshot client writes the whole output into DIR.
-screenshot() {
-  local dir=$1
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  (cd "$dir" && XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket timeout 10 weston-screenshooter) ||
-    fail "$name: weston-screenshooter failed"
-  shot=$(ls "$dir"/*.png 2>/dev/null | head -n1)
-  [ -n "$shot" ] || fail "$name: no screenshot in $dir"
-}
+weston_workspace
 
 # differences SHOT: screen pixels unlike the canvas enlarged by the case's scale (ImageMagick's
 # absolute error count, with no fuzz).
@@ -55,15 +32,7 @@ run_case() {
   runtime=$work/$name
   mkdir -m 700 -p "$runtime"
   socket=trevan-read-back
-  # The desktop shell without a panel, lock screen or background picture; --debug lets weston's
-  # screenshot client in (under kiosk-shell it reads back only black).
-  printf '[core]\nidle-time=0\n[shell]\nlocking=false\npanel-position=none\nbackground-color=0xff000000\n' \
-    >"$runtime/weston.ini"
-  XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --use-pixman --shell=desktop-shell.so --debug \
-    --socket="$socket" --config="$runtime/weston.ini" --width="$width" --height="$height" \
-    --scale="$output_scale" >"$runtime/weston.log" 2>&1 &
-  weston=$!
-  wait_until 10 test -S "$runtime/$socket" || fail "$name: weston did not start: $(tail -n5 "$runtime/weston.log")"
+  start_headless_weston "$runtime" "$socket" "$width" "$height" --scale="$output_scale"
 
   local environment=(env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland)
   [ "$qt_scale" = 1 ] || environment+=(QT_SCALE_FACTOR="$qt_scale")
@@ -83,7 +52,7 @@ run_case() {
   # take a while, so the screen is read until it matches, or for 10 s.
   local count
   matches() {
-    screenshot "$runtime/still"
+    weston_screenshot "$runtime" "$socket" "$runtime/still"
     count=$(differences "$shot")
     [ "$count" = 0 ]
   }
