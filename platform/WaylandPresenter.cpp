@@ -177,7 +177,8 @@ void WaylandPresenter::Present(raster::PixelSurface& surface) {
   }
   damage_.Include(dirty);
   dirty.Clear();
-  // The compositor is gone: Qt ends the program; until then nothing can be shown.
+  // The compositor is gone: the program ends with its one line (QtMessages) as soon as Qt says
+  // so; until then nothing can be shown.
   if (wl_display_get_error(display_) != 0 || wl_display_dispatch_queue_pending(display_, queue_) < 0) {
     return;
   }
