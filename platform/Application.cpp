@@ -1,12 +1,12 @@
 #include "platform/Application.h"
 
-#include "platform/FormWindow.h"
-#include "platform/QtMessages.h"
-#include "platform/QtSharedMemoryCheck.h"
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/QtMessages.h"
+#include "present/x11/QtSharedMemoryCheck.h"
 #include "platform/Resources.h"
 #include "platform/Screen.h"
 #include "runtime/TextCodec.h"
-#include "platform/Utf8Locale.h"
+#include "platform/qt/Utf8Locale.h"
 
 #include <QApplication>
 #include <QIcon>

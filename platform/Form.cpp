@@ -3,9 +3,9 @@
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "forms/FormDescription.h"
-#include "platform/FormWindow.h"
-#include "platform/Presenter.h"
-#include "platform/PresenterChoice.h"
+#include "platform/qt/FormWindow.h"
+#include "present/Presenter.h"
+#include "platform/qt/PresenterChoice.h"
 #include "platform/Resources.h"
 #include "runtime/TextCodec.h"
 

@@ -1,7 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include "platform/Application.h"
-#include "platform/FormWindow.h"
+#include "platform/qt/FormWindow.h"
 #include "runtime/TextCodec.h"
 
 #include <cstdint>

@@ -2,10 +2,10 @@
 #include "app/ProgramName.h"
 #include "app/Title.h"
 #include "platform/Application.h"
-#include "platform/FormWindow.h"
+#include "platform/qt/FormWindow.h"
 #include "platform/Canvas.h"
-#include "platform/Presenter.h"
-#include "platform/QtPresenter.h"
+#include "present/Presenter.h"
+#include "present/QtPresenter.h"
 #include "platform/Screen.h"
 
 #include <QCursor>

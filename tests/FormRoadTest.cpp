@@ -8,9 +8,9 @@
 #include "app/Unit1.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"
-#include "platform/FormWindow.h"
+#include "platform/qt/FormWindow.h"
 #include "platform/MessageBox.h"
-#include "platform/Presenter.h"
+#include "present/Presenter.h"
 #include "platform/Timer.h"
 #include "support/OpenBox.h"
 

@@ -2,7 +2,7 @@
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
-#include "platform/FormWindow.h"
+#include "platform/qt/FormWindow.h"
 #include "support/OpenBox.h"
 
 #include <QAbstractButton>

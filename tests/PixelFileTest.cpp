@@ -1,7 +1,7 @@
 // The file a presenter shares its pixels through: memory only, shared by whoever maps it, and
 // on 2 MiB pages wherever the kernel lets an ordinary user have namespaces of its own.
 
-#include "raster/PixelFile.h"
+#include "present/PixelFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "platform/TargetWindow.h"
+#include "platform/saver/TargetWindow.h"
 
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "platform/Form.h"
-#include "platform/FormWindow.h"
-#include "platform/Presenter.h"
-#include "platform/PresenterChoice.h"
+#include "platform/qt/FormWindow.h"
+#include "present/Presenter.h"
+#include "platform/qt/PresenterChoice.h"
 #include "platform/Screen.h"
-#include "platform/Xcb.h"
+#include "present/x11/Xcb.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>

@@ -1,7 +1,7 @@
-#include "platform/X11ShmPresenter.h"
+#include "present/x11/X11ShmPresenter.h"
 
-#include "platform/X11SharedSegment.h"
-#include "platform/Xcb.h"
+#include "present/x11/X11SharedSegment.h"
+#include "present/x11/Xcb.h"
 #include "raster/PixelSurface.h"
 
 #include <QGuiApplication>

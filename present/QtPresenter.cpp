@@ -1,4 +1,4 @@
-#include "platform/QtPresenter.h"
+#include "present/QtPresenter.h"
 
 #include "raster/PixelSurface.h"
 

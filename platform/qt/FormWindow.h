@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PresenterChoice.h"
+#include "platform/qt/PresenterChoice.h"
 
 #include <QRegion>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "platform/WaylandPresenter.h"
+#include "present/wayland/WaylandPresenter.h"
 
 #include "raster/PixelBuffer.h"
 #include "raster/PixelSurface.h"

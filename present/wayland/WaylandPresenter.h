@@ -2,8 +2,8 @@
 
 #include "raster/DirtyTiles.h"
 #include "raster/PixelBuffer.h"
-#include "platform/Presenter.h"
-#include "platform/WaylandFrame.h"
+#include "present/Presenter.h"
+#include "present/wayland/WaylandFrame.h"
 
 #include <QMetaObject>
 

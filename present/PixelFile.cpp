@@ -1,4 +1,4 @@
-#include "raster/PixelFile.h"
+#include "present/PixelFile.h"
 
 #include <fcntl.h>
 #include <sched.h>

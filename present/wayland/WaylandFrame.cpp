@@ -1,4 +1,4 @@
-#include "platform/WaylandFrame.h"
+#include "present/wayland/WaylandFrame.h"
 
 #include <wayland-client.h>
 

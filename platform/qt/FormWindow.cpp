@@ -1,12 +1,12 @@
-#include "platform/FormWindow.h"
+#include "platform/qt/FormWindow.h"
 
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "platform/Form.h"
 #include "platform/HandlerGuard.h"
-#include "platform/Presenter.h"
-#include "platform/QtKeys.h"
-#include "platform/QtPresenter.h"
+#include "present/Presenter.h"
+#include "platform/qt/QtKeys.h"
+#include "present/QtPresenter.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

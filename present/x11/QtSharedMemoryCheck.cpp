@@ -1,6 +1,6 @@
-#include "platform/QtSharedMemoryCheck.h"
+#include "present/x11/QtSharedMemoryCheck.h"
 
-#include "platform/X11SharedSegment.h"
+#include "present/x11/X11SharedSegment.h"
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "raster/PixelBuffer.h"
-#include "platform/Presenter.h"
+#include "present/Presenter.h"
 
 #include <xcb/xcb.h>
 

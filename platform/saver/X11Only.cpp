@@ -1,4 +1,4 @@
-#include "platform/X11Only.h"
+#include "platform/saver/X11Only.h"
 
 #include <cstdio>
 #include <cstdlib>

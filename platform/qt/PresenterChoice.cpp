@@ -1,10 +1,10 @@
-#include "platform/PresenterChoice.h"
+#include "platform/qt/PresenterChoice.h"
 
-#include "platform/FormWindow.h"
-#include "platform/QtPresenter.h"
-#include "platform/WaylandPresenter.h"
-#include "platform/X11ImagePresenter.h"
-#include "platform/X11ShmPresenter.h"
+#include "platform/qt/FormWindow.h"
+#include "present/QtPresenter.h"
+#include "present/wayland/WaylandPresenter.h"
+#include "present/x11/X11ImagePresenter.h"
+#include "present/x11/X11ShmPresenter.h"
 
 namespace platform {
 

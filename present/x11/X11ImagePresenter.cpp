@@ -1,6 +1,6 @@
-#include "platform/X11ImagePresenter.h"
+#include "present/x11/X11ImagePresenter.h"
 
-#include "platform/Xcb.h"
+#include "present/x11/Xcb.h"
 #include "raster/PixelSurface.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "platform/Utf8Locale.h"
+#include "platform/qt/Utf8Locale.h"
 
 #include <clocale>
 #include <langinfo.h>

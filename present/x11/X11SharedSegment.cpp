@@ -1,7 +1,7 @@
-#include "platform/X11SharedSegment.h"
+#include "present/x11/X11SharedSegment.h"
 
-#include "platform/Xcb.h"
-#include "raster/PixelFile.h"
+#include "present/x11/Xcb.h"
+#include "present/PixelFile.h"
 #include "raster/PixelSurface.h"
 
 #include <sys/ipc.h>

@@ -1,4 +1,4 @@
-#include "platform/StopSignals.h"
+#include "platform/saver/StopSignals.h"
 
 #include "platform/Application.h"
 

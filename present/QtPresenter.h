@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Presenter.h"
+#include "present/Presenter.h"
 
 #include <QImage>
 #include <QRect>
