@@ -22,7 +22,7 @@ TForm::TForm(TComponent* owner, std::string descriptionResource)
     throw std::logic_error("form " + descriptionResource_ + " created before Application->Initialize()");
   }
   window_ = std::make_unique<FormWindow>(*this);
-  canvas_ = std::make_unique<TCanvas>(*this);
+  canvas_ = std::make_unique<TCanvas>([window = window_.get()] { window->RequestPresent(); });
   canvas_->Resize(window_->width(), window_->height(), color_);
 }
 
@@ -64,7 +64,7 @@ void TForm::SetColor(raster::TColor color) {
   window_->setPalette(palette);
   // As when a window's background colour changes: it is repainted in the new colour.
   canvas_->Surface().Clear(color);
-  RequestPresent();
+  window_->RequestPresent();
 }
 
 void TForm::SetCursor(TCursor cursor) {
@@ -82,22 +82,11 @@ FormWindow* TForm::Handle() const { return window_.get(); }
 bool TForm::Visible() const { return window_->isVisible(); }
 const Presenter* TForm::GetPresenter() const { return window_->GetPresenter(); }
 
-void TForm::PostPresentRequest() {
-  presentRequested_ = true;
-  window_->RequestPresent();
-}
-
-void TForm::Present() {
-  presentRequested_ = false;
-  window_->PresentNow();
-}
+void TForm::Present() { window_->PresentNow(); }
 
 void TForm::ShowOn(std::unique_ptr<Presenter> presenter, std::function<std::unique_ptr<Presenter>()> fallback) {
   window_->PresentElsewhere(std::move(presenter), std::move(fallback));
   shownElsewhere_ = true;
-  // The whole picture is new to that window.
-  presentRequested_ = false;
-  RequestPresent();
 }
 
 void TForm::Show() {
@@ -106,9 +95,6 @@ void TForm::Show() {
   }
   if (window_->GetPresenter() == nullptr) {
     window_->ChoosePresenter(qtPainting_ ? PresenterKind::Qt : PresenterKind::Fastest);
-    // The whole picture is new to the screen.
-    presentRequested_ = false;
-    RequestPresent();
   }
   if (Application != nullptr) {
     window_->setWindowTitle(QString::fromStdString(runtime::AnsiToUtf8(Application->Title())));

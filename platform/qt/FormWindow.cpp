@@ -46,12 +46,22 @@ FormWindow::~FormWindow() {
   ::close(requestFd_);
 }
 
-void FormWindow::ChoosePresenter(PresenterKind kind) { Use(platform::ChoosePresenter(*this, kind)); }
+void FormWindow::ChoosePresenter(PresenterKind kind) {
+  Use(platform::ChoosePresenter(*this, kind));
+  PresentAllOfIt();
+}
 
 void FormWindow::PresentElsewhere(std::unique_ptr<Presenter> presenter,
                                   std::function<std::unique_ptr<Presenter>()> fallback) {
   elsewhereFallback_ = std::move(fallback);
   Use(std::move(presenter));
+  PresentAllOfIt();
+}
+
+// The whole picture is new to the screen: the first present there is.
+void FormWindow::PresentAllOfIt() {
+  presentPending_ = false;
+  RequestPresent();
 }
 
 void FormWindow::Use(std::unique_ptr<Presenter> presenter) {
@@ -60,19 +70,17 @@ void FormWindow::Use(std::unique_ptr<Presenter> presenter) {
   presenter_ = std::move(presenter);
 }
 
-void FormWindow::RequestPresent() {
-  if (requestPosted_) {
-    return;
-  }
-  requestPosted_ = true;
+void FormWindow::PostPresent() {
+  presentPending_ = true;
+  ++presentsPosted_;
   eventfd_write(requestFd_, 1);
 }
 
 void FormWindow::RequestArrived() {
   eventfd_t count = 0;
   eventfd_read(requestFd_, &count);
-  requestPosted_ = false;
-  form_.Present();
+  presentPending_ = false;
+  PresentNow();
 }
 
 void FormWindow::PresentNow(const QRegion& shownAgain) {
@@ -101,7 +109,7 @@ void FormWindow::FallBackToQtPainting() {
   if (elsewhereFallback_) {
     if (auto fallback = elsewhereFallback_()) {
       Use(std::move(fallback));
-      form_.RequestPresent();
+      RequestPresent();
     }
     elsewhereFallback_ = nullptr;
     return;

@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -19,7 +20,7 @@ class Presenter;
 // - RequestPresent: the form's canvas changed. The first request since the last present posts
 //   one to the message loop; later ones ride along with it.
 // - RequestArrived: the loop delivers the request once it has dealt with what was ready before
-//   it, and the form presents (TForm::Present, which comes back to PresentNow).
+//   it, and the window presents (PresentNow).
 // - PresentNow: the presenter takes what changed on the canvas to the screen.
 // - paintEvent: the window system wants part of the window again (it was covered, or it has
 //   just been shown or resized): the same PresentNow, with that part first shown again.
@@ -36,7 +37,7 @@ public:
   explicit FormWindow(TForm& form);
   ~FormWindow() override;
 
-  // Chooses how the canvas reaches the screen (platform/PresenterChoice.cpp) and hands it over.
+  // Chooses how the canvas reaches the screen (platform/qt/PresenterChoice.cpp) and hands it over.
   void ChoosePresenter(PresenterKind kind);
   // The canvas goes to another program's window instead (TForm::ShowOn) and this one stays
   // hidden; should `presenter` lose what it needs, what `fallback` makes takes over.
@@ -44,8 +45,17 @@ public:
   // Null until the form is first shown; nothing can be seen before that anyway.
   const Presenter* GetPresenter() const { return presenter_.get(); }
 
-  void RequestPresent();
+  // The canvas changed. Cheap after the first call of a turn, since the canvas calls it on
+  // every change.
+  void RequestPresent() {
+    if (!presentPending_) {
+      PostPresent();
+    }
+  }
   void PresentNow(const QRegion& shownAgain = QRegion());
+  // Requests handed to the message loop so far, for tests: one a turn of the loop, however
+  // many changes asked for it.
+  std::uint64_t PresentsPosted() const { return presentsPosted_; }
 
   QPaintEngine* paintEngine() const override;
 
@@ -57,8 +67,10 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  void PostPresent();
   void RequestArrived();
   void Use(std::unique_ptr<Presenter> presenter);
+  void PresentAllOfIt();
   void FallBackToQtPainting();
 
   TForm& form_;
@@ -70,7 +82,10 @@ private:
   // own requests went out since: once a tick. Writing the descriptor allocates nothing.
   int requestFd_;
   QSocketNotifier requests_;
-  bool requestPosted_ = false;
+  // The one record of "a present is pending": a request is on its way, or no presenter has been
+  // chosen yet and nothing can be presented.
+  bool presentPending_ = true;
+  std::uint64_t presentsPosted_ = 0;
 };
 
 } // namespace platform
