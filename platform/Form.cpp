@@ -6,10 +6,13 @@
 #include "platform/qt/FormWindow.h"
 #include "present/Presenter.h"
 #include "platform/qt/PresenterChoice.h"
+#include "platform/HandlerGuard.h"
+#include "platform/QtKeys.h"
 #include "platform/Resources.h"
 #include "runtime/TextCodec.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <stdexcept>
 #include <string_view>
@@ -21,8 +24,25 @@ TForm::TForm(TComponent* owner, std::string descriptionResource)
   if (QApplication::instance() == nullptr) {
     throw std::logic_error("form " + descriptionResource_ + " created before Application->Initialize()");
   }
-  window_ = std::make_unique<FormWindow>(*this);
-  canvas_ = std::make_unique<TCanvas>([window = window_.get()] { window->RequestPresent(); });
+  canvas_ = std::make_unique<TCanvas>([this] { window_->RequestPresent(); });
+  FormWindow::Events events;
+  events.resized = [this](int width, int height) { canvas_->Resize(width, height, color_); };
+  events.keyDown = [this](const QKeyEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    TShiftState shift;
+    shift.Shift = mods.testFlag(Qt::ShiftModifier);
+    shift.Ctrl = mods.testFlag(Qt::ControlModifier);
+    shift.Alt = mods.testFlag(Qt::AltModifier);
+    KeyDown(VirtualKeyFromQt(event.key(), mods.testFlag(Qt::KeypadModifier)), shift);
+  };
+  events.closed = [this] {
+    if (Application != nullptr && Application->MainForm() == this) {
+      Application->Terminate();
+    }
+  };
+  // Where every handler's exception goes: to the application's loop, which throws it on.
+  events.failed = [](std::exception_ptr error) { GuardHandler([&] { std::rethrow_exception(error); }); };
+  window_ = std::make_unique<FormWindow>(canvas_->Surface(), std::move(events));
   canvas_->Resize(window_->width(), window_->height(), color_);
 }
 

@@ -99,7 +99,6 @@ protected:
   virtual void Publish(FormBindings& bindings);
 
 private:
-  friend class FormWindow;
   // FormApply.cpp: the description's properties and components, onto this form.
   void Apply(const forms::FormObject& description, const FormBindings& bindings);
   void KeyDown(runtime::WORD key, TShiftState shift);

@@ -1,4 +1,4 @@
-#include "platform/qt/QtKeys.h"
+#include "platform/QtKeys.h"
 
 #include "platform/VirtualKeys.h"
 

@@ -1,11 +1,6 @@
 #include "platform/qt/FormWindow.h"
 
-#include "platform/Application.h"
-#include "platform/Canvas.h"
-#include "platform/Form.h"
-#include "platform/HandlerGuard.h"
 #include "present/Presenter.h"
-#include "platform/qt/QtKeys.h"
 #include "present/QtPresenter.h"
 
 #include <QCloseEvent>
@@ -32,9 +27,19 @@ int RequestDescriptor() {
 
 } // namespace
 
-FormWindow::FormWindow(TForm& form)
-    : form_(form), requestFd_(RequestDescriptor()), requests_(requestFd_, QSocketNotifier::Read) {
-  QObject::connect(&requests_, &QSocketNotifier::activated, this, [this] { GuardHandler([this] { RequestArrived(); }); });
+template <class Handler>
+void FormWindow::Guarded(Handler&& handler) {
+  try {
+    handler();
+  } catch (...) {
+    events_.failed(std::current_exception());
+  }
+}
+
+FormWindow::FormWindow(raster::PixelSurface& surface, Events events)
+    : surface_(surface), events_(std::move(events)), requestFd_(RequestDescriptor()),
+      requests_(requestFd_, QSocketNotifier::Read) {
+  QObject::connect(&requests_, &QSocketNotifier::activated, this, [this] { Guarded([this] { RequestArrived(); }); });
   // Every pixel comes from the canvas, so Qt need not clear anything first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -65,7 +70,7 @@ void FormWindow::PresentAllOfIt() {
 }
 
 void FormWindow::Use(std::unique_ptr<Presenter> presenter) {
-  presenter->Adopt(form_.Canvas().Surface());
+  presenter->Adopt(surface_);
   // Where the canvas's pixels lived before may belong to the presenter going.
   presenter_ = std::move(presenter);
 }
@@ -91,11 +96,10 @@ void FormWindow::PresentNow(const QRegion& shownAgain) {
     FallBackToQtPainting();
     return;
   }
-  raster::PixelSurface& surface = form_.Canvas().Surface();
   if (!shownAgain.isEmpty()) {
-    presenter_->Expose(surface, shownAgain);
+    presenter_->Expose(surface_, shownAgain);
   }
-  presenter_->Present(surface);
+  presenter_->Present(surface_);
   if (!presenter_->CanShow()) {
     FallBackToQtPainting();
   }
@@ -126,28 +130,19 @@ QPaintEngine* FormWindow::paintEngine() const {
 
 bool FormWindow::event(QEvent* event) {
   bool handled = true;
-  GuardHandler([&] { handled = QWidget::event(event); });
+  Guarded([&] { handled = QWidget::event(event); });
   return handled;
 }
 
 void FormWindow::paintEvent(QPaintEvent* event) { PresentNow(event->region()); }
 
-void FormWindow::resizeEvent(QResizeEvent*) { form_.Canvas().Resize(width(), height(), form_.Color()); }
+void FormWindow::resizeEvent(QResizeEvent*) { events_.resized(width(), height()); }
 
-void FormWindow::keyPressEvent(QKeyEvent* event) {
-  const Qt::KeyboardModifiers mods = event->modifiers();
-  TShiftState shift;
-  shift.Shift = mods.testFlag(Qt::ShiftModifier);
-  shift.Ctrl = mods.testFlag(Qt::ControlModifier);
-  shift.Alt = mods.testFlag(Qt::AltModifier);
-  form_.KeyDown(VirtualKeyFromQt(event->key(), mods.testFlag(Qt::KeypadModifier)), shift);
-}
+void FormWindow::keyPressEvent(QKeyEvent* event) { events_.keyDown(*event); }
 
 void FormWindow::closeEvent(QCloseEvent* event) {
   event->accept();
-  if (Application != nullptr && Application->MainForm() == &form_) {
-    Application->Terminate();
-  }
+  events_.closed();
 }
 
 } // namespace platform

@@ -7,12 +7,18 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 
+class QKeyEvent;
+
+namespace raster {
+class PixelSurface;
+}
+
 namespace platform {
 
-class TForm;
 class Presenter;
 
 // The native window of a form, and the road from the form's canvas to the screen, in one class:
@@ -30,11 +36,22 @@ class Presenter;
 // the canvas (its shared memory, after a resize), Qt's own painting takes over and the whole
 // picture is shown again.
 //
-// Every event handler of the window runs guarded (GuardHandler): an exception in a key handler
-// ends the message loop, not the process inside Qt.
+// The window knows its form only by the picture it shows and by what it tells the form
+// (Events). Every event handler of the window runs guarded: an exception in a key handler goes
+// to `failed`, never on into Qt, which cannot carry it.
 class FormWindow final : public QWidget {
 public:
-  explicit FormWindow(TForm& form);
+  // What the window tells the form it shows, each from inside a Qt event.
+  struct Events {
+    std::function<void(int width, int height)> resized;
+    std::function<void(const QKeyEvent& key)> keyDown;
+    std::function<void()> closed;
+    // An exception one of the window's handlers let out.
+    std::function<void(std::exception_ptr error)> failed;
+  };
+
+  // Shows `surface`, the form's picture, which must outlive the presenters the window uses.
+  FormWindow(raster::PixelSurface& surface, Events events);
   ~FormWindow() override;
 
   // Chooses how the canvas reaches the screen (platform/qt/PresenterChoice.cpp) and hands it over.
@@ -67,13 +84,16 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  template <class Handler>
+  void Guarded(Handler&& handler);
   void PostPresent();
   void RequestArrived();
   void Use(std::unique_ptr<Presenter> presenter);
   void PresentAllOfIt();
   void FallBackToQtPainting();
 
-  TForm& form_;
+  raster::PixelSurface& surface_;
+  Events events_;
   std::unique_ptr<Presenter> presenter_;
   std::function<std::unique_ptr<Presenter>()> elsewhereFallback_; // set when presenting elsewhere
   // The request is a count on an event descriptor that the loop watches like any other source.
