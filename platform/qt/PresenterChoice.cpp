@@ -1,14 +1,15 @@
 #include "platform/qt/PresenterChoice.h"
 
-#include "platform/qt/FormWindow.h"
 #include "present/QtPresenter.h"
 #include "present/wayland/WaylandPresenter.h"
 #include "present/x11/X11ImagePresenter.h"
 #include "present/x11/X11ShmPresenter.h"
 
+#include <QWidget>
+
 namespace platform {
 
-std::unique_ptr<Presenter> ChoosePresenter(FormWindow& window, PresenterKind wanted) {
+std::unique_ptr<Presenter> ChoosePresenter(QWidget& window, PresenterKind wanted) {
   // On X11 the canvas is shown straight from memory the server shares, and under a Wayland
   // compositor from frames of ours in memory it maps, one pixel of the canvas to one of the
   // screen. Everywhere else Qt paints: on the off-screen platform, on an X display that cannot

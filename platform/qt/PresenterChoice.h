@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-namespace platform {
+class QWidget;
 
-class FormWindow;
+namespace platform {
 
 enum class PresenterKind {
   Fastest, // the cheapest way to the screen that works here
@@ -15,8 +15,8 @@ enum class PresenterKind {
 };
 
 // The one place that decides how a form's pixels reach the screen; called once, when the form
-// is first shown.
-std::unique_ptr<Presenter> ChoosePresenter(FormWindow& window, PresenterKind wanted);
+// is first shown, with the form's native window.
+std::unique_ptr<Presenter> ChoosePresenter(QWidget& window, PresenterKind wanted);
 
 // The same for another program's X11 window, a screen saver's: null when its pixels are not
 // true colour, which no presenter here can draw in.
