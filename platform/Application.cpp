@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/Form.h"
 #include "platform/qt/FormWindow.h"
 #include "platform/qt/QtMessages.h"
 #include "present/x11/QtSharedMemoryCheck.h"

@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include "platform/Application.h"
+#include "platform/Form.h"
 #include "platform/qt/FormWindow.h"
 #include "runtime/TextCodec.h"
 
