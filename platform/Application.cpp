@@ -27,8 +27,6 @@ TApplication* Application = nullptr;
 
 namespace {
 
-constexpr int kLeastDepth = 15;
-
 std::string EnvOr(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? value : fallback;

@@ -25,7 +25,6 @@
 namespace platform {
 namespace {
 
-constexpr int kLeastDepth = 15;
 constexpr std::uint8_t kBadWindow = 3;
 constexpr std::uint8_t kBadDrawable = 9;
 
@@ -41,11 +40,11 @@ std::string DisplayName() {
 }
 
 xcb_connection_t* Connection() {
-  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || x11->connection() == nullptr) {
+  xcb_connection_t* connection = QtX11Connection();
+  if (connection == nullptr) {
     throw TargetWindowError("drawing on another window needs an X11 display");
   }
-  return x11->connection();
+  return connection;
 }
 
 xcb_window_t RootOfDisplayScreen(xcb_connection_t* connection) {

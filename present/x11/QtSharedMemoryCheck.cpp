@@ -1,6 +1,7 @@
 #include "present/x11/QtSharedMemoryCheck.h"
 
 #include "present/x11/X11SharedSegment.h"
+#include "present/x11/Xcb.h"
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -37,37 +38,25 @@ const xcb_screen_t* Screen(const xcb_setup_t* setup, int number) {
 }
 
 bool ThirtyTwoBitsAPixel(const xcb_setup_t* setup, std::uint8_t depth) {
-  for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem != 0; xcb_format_next(&formats)) {
-    if (formats.data->depth == depth) {
-      return formats.data->bits_per_pixel == 32;
-    }
-  }
-  return false;
+  const xcb_format_t* format = FindFormat(setup, depth);
+  return format != nullptr && format->bits_per_pixel == 32;
 }
 
 // Whether the server holds a segment under the id of one of ours that is not ours.
 bool ServerSeesStrangersSegments(xcb_connection_t* connection, int screenNumber) {
-  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
-  if (extension == nullptr || extension->present == 0) {
-    return false;
-  }
-  xcb_shm_query_version_reply_t* version =
-      xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr);
-  if (version == nullptr) {
+  const auto version = X11SharedSegment::QueryVersion(connection);
+  if (!version) {
     return false;
   }
   // Given descriptors, Qt has the server make the memory and send it over: nothing to mix up.
   const bool descriptors = version->shared_pixmaps == 0 || X11SharedSegment::TakesDescriptors(connection, *version);
-  std::free(version);
   const xcb_screen_t* screen = Screen(xcb_get_setup(connection), screenNumber);
   if (descriptors || screen == nullptr || !ThirtyTwoBitsAPixel(xcb_get_setup(connection), screen->root_depth)) {
     return false;
   }
-  constexpr int kProbeWidth = 64;
-  const auto probe = X11SharedSegment::Attach(connection, kProbeWidth * sizeof(std::uint32_t), false);
   // A server that cannot attach the probe at all (on another machine) refuses Qt's too, and Qt
   // copes with that itself.
-  return probe && !probe->MakeProvenPixmap(screen->root, screen->root_depth, kProbeWidth, 1);
+  return X11SharedSegment::Probe(connection, screen->root, screen->root_depth, false) == X11SharedSegment::Proof::NotOurs;
 }
 
 } // namespace

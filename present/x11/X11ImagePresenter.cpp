@@ -3,7 +3,6 @@
 #include "present/x11/Xcb.h"
 #include "raster/PixelSurface.h"
 
-#include <QGuiApplication>
 #include <QRegion>
 
 #include <algorithm>
@@ -15,15 +14,6 @@ namespace {
 
 // PutImage's head is 24 bytes; an image much larger than this only delays the next request.
 constexpr std::size_t kMostImageBytes = 256 * 1024;
-
-const xcb_format_t* FindFormat(const xcb_setup_t* setup, std::uint8_t depth) {
-  for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem != 0; xcb_format_next(&formats)) {
-    if (formats.data->depth == depth) {
-      return formats.data;
-    }
-  }
-  return nullptr;
-}
 
 X11ImagePresenter::Channel ChannelOf(std::uint32_t mask) {
   if (mask == 0) {
@@ -44,11 +34,10 @@ void Fill(std::array<std::uint32_t, 256>& table, X11ImagePresenter::Channel chan
 } // namespace
 
 std::unique_ptr<X11ImagePresenter> X11ImagePresenter::Create(xcb_window_t window) {
-  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || x11->connection() == nullptr) {
+  xcb_connection_t* connection = QtX11Connection();
+  if (connection == nullptr) {
     return nullptr;
   }
-  xcb_connection_t* connection = x11->connection();
   const auto geometry = Own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
   const auto attributes =
       Own(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));

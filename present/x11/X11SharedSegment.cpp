@@ -35,6 +35,24 @@ bool X11SharedSegment::TakesDescriptors(xcb_connection_t* connection, const xcb_
          address.ss_family == AF_UNIX;
 }
 
+ReplyPtr<xcb_shm_query_version_reply_t> X11SharedSegment::QueryVersion(xcb_connection_t* connection) {
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+  if (extension == nullptr || extension->present == 0) {
+    return Own<xcb_shm_query_version_reply_t>(nullptr);
+  }
+  return Own(xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
+}
+
+X11SharedSegment::Proof X11SharedSegment::Probe(xcb_connection_t* connection, xcb_drawable_t window,
+                                                std::uint8_t depth, bool descriptors) {
+  // One row, as wide as the pattern a segment is proven with.
+  const auto probe = Attach(connection, kPatternPixels * sizeof(std::uint32_t), descriptors);
+  if (!probe) {
+    return Proof::NotAttached;
+  }
+  return probe->MakeProvenPixmap(window, depth, kPatternPixels, 1) ? Proof::Ours : Proof::NotOurs;
+}
+
 std::unique_ptr<X11SharedSegment> X11SharedSegment::Attach(xcb_connection_t* connection, std::size_t bytes,
                                                            bool descriptors) {
   const xcb_shm_seg_t segment = xcb_generate_id(connection);

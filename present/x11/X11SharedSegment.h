@@ -1,5 +1,6 @@
 #pragma once
 
+#include "present/x11/Xcb.h"
 #include "raster/PixelBuffer.h"
 
 #include <xcb/shm.h>
@@ -26,6 +27,16 @@ public:
   // Whether the server takes memory by file descriptor (MIT-SHM 1.2), which it can only over a
   // local socket.
   static bool TakesDescriptors(xcb_connection_t* connection, const xcb_shm_query_version_reply_t& version);
+
+  // The server's MIT-SHM version; null if it has no MIT-SHM. A request of an extension the
+  // server lacks would break the connection, so the extension is asked for first.
+  static ReplyPtr<xcb_shm_query_version_reply_t> QueryVersion(xcb_connection_t* connection);
+
+  // What a small segment, attached and made a proven pixmap for windows like `window` at
+  // `depth`, says of this server: that it reads our memory (Ours), that it attaches memory but
+  // not ours (NotOurs: a stranger's segment under our System V id), or that it attaches none.
+  enum class Proof { NotAttached, Ours, NotOurs };
+  static Proof Probe(xcb_connection_t* connection, xcb_drawable_t window, std::uint8_t depth, bool descriptors);
 
   // `bytes` of fresh memory attached to the server, by descriptor if `descriptors`, else by
   // System V id; null if that cannot be had. Waits for the server's answer, which only a new

@@ -4,7 +4,6 @@
 #include "present/x11/Xcb.h"
 #include "raster/PixelSurface.h"
 
-#include <QGuiApplication>
 #include <QRegion>
 #include <QWidget>
 
@@ -37,35 +36,25 @@ bool PixelsMatch(const xcb_setup_t* setup, std::uint8_t depth, const xcb_visualt
       visual.blue_mask != 0xFFU) {
     return false;
   }
-  for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem != 0; xcb_format_next(&formats)) {
-    if (formats.data->depth == depth) {
-      return formats.data->bits_per_pixel == 32;
-    }
-  }
-  return false;
+  const xcb_format_t* format = FindFormat(setup, depth);
+  return format != nullptr && format->bits_per_pixel == 32;
 }
 
 } // namespace
 
 std::unique_ptr<X11ShmPresenter> X11ShmPresenter::Create(QWidget& window) {
-  if (qGuiApp == nullptr || qGuiApp->nativeInterface<QNativeInterface::QX11Application>() == nullptr) {
+  if (QtX11Connection() == nullptr) {
     return nullptr;
   }
   return Create(static_cast<xcb_window_t>(window.winId()));
 }
 
 std::unique_ptr<X11ShmPresenter> X11ShmPresenter::Create(xcb_window_t id) {
-  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || x11->connection() == nullptr) {
+  xcb_connection_t* connection = QtX11Connection();
+  if (connection == nullptr) {
     return nullptr;
   }
-  xcb_connection_t* connection = x11->connection();
-  // A request of an extension the server lacks would break the connection: ask first.
-  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
-  if (extension == nullptr || extension->present == 0) {
-    return nullptr;
-  }
-  const auto shm = Own(xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
+  const auto shm = X11SharedSegment::QueryVersion(connection);
   if (!shm || shm->shared_pixmaps == 0) {
     return nullptr;
   }
@@ -82,12 +71,9 @@ std::unique_ptr<X11ShmPresenter> X11ShmPresenter::Create(xcb_window_t id) {
   // A server on another machine cannot attach our memory, and one in another IPC namespace may
   // attach a stranger's under our System V id: better to learn either now, from a small probe.
   const bool descriptors = X11SharedSegment::TakesDescriptors(connection, *shm);
-  constexpr int kProbeWidth = 64;
-  auto probe = X11SharedSegment::Attach(connection, kProbeWidth * sizeof(std::uint32_t), descriptors);
-  if (!probe || !probe->MakeProvenPixmap(id, geometry->depth, kProbeWidth, 1)) {
+  if (X11SharedSegment::Probe(connection, id, geometry->depth, descriptors) != X11SharedSegment::Proof::Ours) {
     return nullptr;
   }
-  probe.reset();
   return std::unique_ptr<X11ShmPresenter>(new X11ShmPresenter(connection, id, geometry->depth, descriptors));
 }
 

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -14,6 +15,19 @@ using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 template <class Reply>
 ReplyPtr<Reply> Own(Reply* reply) {
   return ReplyPtr<Reply>(reply, &std::free);
+}
+
+// Qt's own connection to the X server; null where Qt does not run on X11 (Xcb.cpp).
+xcb_connection_t* QtX11Connection();
+
+// How the server lays out a pixmap (and an image) of `depth`; null if it has no such depth.
+inline const xcb_format_t* FindFormat(const xcb_setup_t* setup, std::uint8_t depth) {
+  for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem != 0; xcb_format_next(&formats)) {
+    if (formats.data->depth == depth) {
+      return formats.data;
+    }
+  }
+  return nullptr;
 }
 
 // The description of visual `id` on any of the server's screens; null if it has none.
