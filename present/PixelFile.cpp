@@ -135,17 +135,17 @@ int HugePageFile(std::size_t bytes) {
 
 } // namespace
 
-int CreatePixelFile(std::size_t bytes) {
+int CreatePixelFile(std::size_t bytes, PixelPages pages, const char* name) {
   if (bytes == 0) {
     return -1;
   }
-  if (bytes >= kHugePage) {
+  if (pages == PixelPages::Huge && bytes >= kHugePage) {
     const int fd = HugePageFile(bytes);
     if (fd >= 0) {
       return fd;
     }
   }
-  const int fd = memfd_create("trevan-pixels", MFD_CLOEXEC);
+  const int fd = memfd_create(name, MFD_CLOEXEC);
   if (fd < 0) {
     return -1;
   }

@@ -1,5 +1,7 @@
 #include "present/wayland/WaylandFrame.h"
 
+#include "present/PixelFile.h"
+
 #include <wayland-client.h>
 
 #include <sys/mman.h>
@@ -14,15 +16,13 @@ std::unique_ptr<WaylandFrame> WaylandFrame::Create(wl_shm* shm, int width, int h
     return nullptr;
   }
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4U;
-  // Named so that a look at the process's open files shows which presenter runs. Memory, not a
-  // file: nothing of the picture is ever written to a disk.
-  const int fd = memfd_create("trevan-wayland-frame", MFD_CLOEXEC);
+  // A memfd of its own name, so that a look at the process's open files shows which presenter
+  // runs, and of exactly the pool's size.
+  const int fd = raster::CreatePixelFile(bytes, raster::PixelPages::Small, "trevan-wayland-frame");
   if (fd < 0) {
     return nullptr;
   }
-  void* memory = ftruncate(fd, static_cast<off_t>(bytes)) == 0
-                     ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
-                     : MAP_FAILED;
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (memory == MAP_FAILED) {
     close(fd);
     return nullptr;
