@@ -15,7 +15,42 @@
 namespace raster {
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20; // bytes
+// The size of the huge pages a tmpfs mounted with huge=always is backed by, as the kernel has
+// it (2 MiB on x86-64, more on some other machines); 0 where it has no transparent huge pages.
+std::size_t ReadHugePageSize() {
+  const int fd = open("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return 0;
+  }
+  char text[32] = {};
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) {
+    return 0;
+  }
+  std::size_t size = 0;
+  for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i) {
+    size = size * 10 + static_cast<std::size_t>(text[i] - '0');
+  }
+  // A power of two, or nothing that can be trusted.
+  return (size & (size - 1)) == 0 ? size : 0;
+}
+
+std::size_t HugePageSize() {
+  static const std::size_t size = ReadHugePageSize();
+  return size;
+}
+
+// A child that runs no pthread_atfork handlers: those of other libraries in the process (Qt's,
+// a graphics driver's) are not written for a child that only makes a file and exits. _Fork is
+// glibc's from 2.34 on.
+pid_t ForkBare() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  return _Fork();
+#else
+  return fork();
+#endif
+}
 
 // Where the child mounts its tmpfs: any directory that exists will do, since the mount is seen
 // in the child's own mount namespace only.
@@ -97,8 +132,8 @@ int ReceiveDescriptor(int socket) {
   _exit(1);
 }
 
-int HugePageFile(std::size_t bytes) {
-  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+int HugePageFile(std::size_t bytes, std::size_t hugePage) {
+  const std::size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
   // Everything the child needs is formatted before the fork.
   char uidMap[64];
   char gidMap[64];
@@ -111,7 +146,7 @@ int HugePageFile(std::size_t bytes) {
   if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) {
     return -1;
   }
-  const pid_t child = fork();
+  const pid_t child = ForkBare();
   if (child == 0) {
     close(sockets[0]);
     MakeHugePageFile(sockets[1], uidMap, gidMap, options);
@@ -139,8 +174,8 @@ int CreatePixelFile(std::size_t bytes, PixelPages pages, const char* name) {
   if (bytes == 0) {
     return -1;
   }
-  if (pages == PixelPages::Huge && bytes >= kHugePage) {
-    const int fd = HugePageFile(bytes);
+  if (const std::size_t hugePage = HugePageSize(); pages == PixelPages::Huge && hugePage != 0 && bytes >= hugePage) {
+    const int fd = HugePageFile(bytes, hugePage);
     if (fd >= 0) {
       return fd;
     }
