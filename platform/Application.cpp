@@ -3,6 +3,7 @@
 #include "platform/Form.h"
 #include "platform/qt/FormWindow.h"
 #include "platform/qt/QtMessages.h"
+#include "present/wayland/QtTitleBarCheck.h"
 #include "present/x11/QtSharedMemoryCheck.h"
 #include "platform/Resources.h"
 #include "platform/Screen.h"
@@ -99,6 +100,7 @@ void TApplication::Initialize() {
   messages_->Starting();
   {
     const QtSharedMemoryCheck sharedMemory;
+    const QtTitleBarCheck titleBars;
     windowSystem_ = std::make_unique<WindowSystem>(programName_);
   }
   // A platform that loads but finds no screen (linuxfb without a frame buffer) would only fail

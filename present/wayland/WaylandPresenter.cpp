@@ -25,8 +25,6 @@ QPlatformNativeInterface* Native() {
 // What the compositor offers that matters here.
 struct Globals {
   wl_shm* shm = nullptr;
-  // It draws the title bars of windows that ask it to (xdg-decoration).
-  bool drawsTitleBars = false;
 };
 
 // Binds wl_shm from the registry; its objects and their events stay on our queue.
@@ -34,8 +32,6 @@ void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
   auto& globals = *static_cast<Globals*>(data);
   if (std::strcmp(interface, wl_shm_interface.name) == 0) {
     globals.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-  } else if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) {
-    globals.drawsTitleBars = true;
   }
 }
 void OnGlobalRemoved(void*, wl_registry*, std::uint32_t) {}
@@ -60,22 +56,6 @@ Globals BindShm(wl_display* display, wl_event_queue* queue) {
   return globals;
 }
 
-// Qt before 6.8 decides once, as the first window shows, whether it may draw title bars of its
-// own, and to decide it loads its OpenGL support: Mesa's EGL and, without a graphics card, the
-// whole of LLVM, some 45 MB of the program's 85 MB, for a program that never draws with OpenGL.
-// Where the compositor draws title bars itself, which Qt asks it to whenever it can, Qt's own
-// are never used; told so, Qt loads nothing. Elsewhere (weston, GNOME) the message boxes need
-// Qt's title bars, and the memory is the price of them.
-void LeaveTitleBarsToTheCompositor(const Globals& globals) {
-#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-  if (globals.drawsTitleBars && !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION")) {
-    qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
-  }
-#else
-  static_cast<void>(globals);
-#endif
-}
-
 } // namespace
 
 std::unique_ptr<WaylandPresenter> WaylandPresenter::Create(QWidget& window) {
@@ -92,7 +72,6 @@ std::unique_ptr<WaylandPresenter> WaylandPresenter::Create(QWidget& window) {
     return nullptr;
   }
   const Globals globals = BindShm(display, queue);
-  LeaveTitleBarsToTheCompositor(globals);
   wl_shm* shm = globals.shm;
   // A frame of one pixel shows that memory can be shared at all before the choice is made.
   if (shm == nullptr || !WaylandFrame::Create(shm, 1, 1)) {
