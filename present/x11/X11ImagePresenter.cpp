@@ -38,21 +38,16 @@ std::unique_ptr<X11ImagePresenter> X11ImagePresenter::Create(xcb_window_t window
   if (connection == nullptr) {
     return nullptr;
   }
-  const auto geometry = Own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-  const auto attributes =
-      Own(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
-  if (!geometry || !attributes) {
-    return nullptr;
-  }
+  const WindowPixels pixels = PixelsOf(connection, window);
   const xcb_setup_t* setup = xcb_get_setup(connection);
-  const xcb_visualtype_t* visual = FindVisual(setup, attributes->visual);
-  const xcb_format_t* format = FindFormat(setup, geometry->depth);
+  const xcb_visualtype_t* visual = pixels.visual;
+  const xcb_format_t* format = FindFormat(setup, pixels.depth);
   if (visual == nullptr || format == nullptr || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR ||
       (format->bits_per_pixel != 16 && format->bits_per_pixel != 24 && format->bits_per_pixel != 32)) {
     return nullptr;
   }
   return std::unique_ptr<X11ImagePresenter>(
-      new X11ImagePresenter(connection, window, setup, geometry->depth, *format, *visual));
+      new X11ImagePresenter(connection, window, setup, pixels.depth, *format, *visual));
 }
 
 X11ImagePresenter::X11ImagePresenter(xcb_connection_t* connection, xcb_window_t window, const xcb_setup_t* setup,

@@ -58,23 +58,17 @@ std::unique_ptr<X11ShmPresenter> X11ShmPresenter::Create(xcb_window_t id) {
   if (!shm || shm->shared_pixmaps == 0) {
     return nullptr;
   }
-  const auto geometry = Own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-  const auto attributes =
-      Own(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr));
-  if (!geometry || !attributes) {
-    return nullptr;
-  }
-  const xcb_visualtype_t* visual = FindVisual(xcb_get_setup(connection), attributes->visual);
-  if (visual == nullptr || !PixelsMatch(xcb_get_setup(connection), geometry->depth, *visual)) {
+  const WindowPixels pixels = PixelsOf(connection, id);
+  if (pixels.visual == nullptr || !PixelsMatch(xcb_get_setup(connection), pixels.depth, *pixels.visual)) {
     return nullptr;
   }
   // A server on another machine cannot attach our memory, and one in another IPC namespace may
   // attach a stranger's under our System V id: better to learn either now, from a small probe.
   const bool descriptors = X11SharedSegment::TakesDescriptors(connection, *shm);
-  if (X11SharedSegment::Probe(connection, id, geometry->depth, descriptors) != X11SharedSegment::Proof::Ours) {
+  if (X11SharedSegment::Probe(connection, id, pixels.depth, descriptors) != X11SharedSegment::Proof::Ours) {
     return nullptr;
   }
-  return std::unique_ptr<X11ShmPresenter>(new X11ShmPresenter(connection, id, geometry->depth, descriptors));
+  return std::unique_ptr<X11ShmPresenter>(new X11ShmPresenter(connection, id, pixels.depth, descriptors));
 }
 
 X11ShmPresenter::X11ShmPresenter(xcb_connection_t* connection, xcb_window_t window, std::uint8_t depth,

@@ -20,6 +20,14 @@ ReplyPtr<Reply> Own(Reply* reply) {
 // Qt's own connection to the X server; null where Qt does not run on X11 (Xcb.cpp).
 xcb_connection_t* QtX11Connection();
 
+// How `window` holds its pixels: its depth and the description of its visual (on any of the
+// server's screens); no visual if the window is gone or its visual is unknown (Xcb.cpp).
+struct WindowPixels {
+  std::uint8_t depth = 0;
+  const xcb_visualtype_t* visual = nullptr;
+};
+WindowPixels PixelsOf(xcb_connection_t* connection, xcb_window_t window);
+
 // How the server lays out a pixmap (and an image) of `depth`; null if it has no such depth.
 inline const xcb_format_t* FindFormat(const xcb_setup_t* setup, std::uint8_t depth) {
   for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem != 0; xcb_format_next(&formats)) {
