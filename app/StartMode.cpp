@@ -1,7 +1,7 @@
 #include "app/StartMode.h"
 
 #include "app/ProgramName.h"
-#include "platform/TargetWindow.h"
+#include "platform/saver/TargetWindow.h"
 
 #include <string_view>
 

@@ -3,7 +3,7 @@
 #include "app/Unit1.h"
 #include "app/ProgramName.h"
 #include "platform/Screen.h"
-#include "platform/StopSignals.h"
+#include "platform/saver/StopSignals.h"
 
 #include <cstdio>
 

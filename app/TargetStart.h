@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/StartMode.h"
-#include "platform/TargetWindow.h"
+#include "platform/saver/TargetWindow.h"
 
 #include <memory>
 

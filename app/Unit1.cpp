@@ -55,8 +55,8 @@ void Tfrm::FormKeyDown(TObject*, WORD& Key, TShiftState) {
 }
 
 // Draws straight onto the form's canvas. What it drew leaves for the screen in one push once
-// this turn of the message loop is over: TForm::RequestPresent, then the road that
-// platform/FormWindow.cpp reads out, from the request to the presenter.
+// this turn of the message loop is over: the road that platform/qt/FormWindow.cpp reads out,
+// from the request to the presenter.
 void Tfrm::Timer1Timer(TObject*) {
   FormCanvas canvas(Canvas());
   RuntimeRandom random;

@@ -5,7 +5,7 @@
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
-#include "platform/X11Only.h"
+#include "platform/saver/X11Only.h"
 
 #include <cstdio>
 #include <exception>

@@ -22,13 +22,13 @@
 #include "bench/BaselineCanvas.h"
 #include "particles/AnimationTick.h"
 #include "platform/Application.h"
-#include "platform/FormWindow.h"
+#include "platform/qt/FormWindow.h"
 #include "platform/Canvas.h"
-#include "platform/Presenter.h"
-#include "platform/WaylandPresenter.h"
-#include "platform/X11ImagePresenter.h"
-#include "platform/X11Only.h"
-#include "platform/X11ShmPresenter.h"
+#include "present/Presenter.h"
+#include "present/wayland/WaylandPresenter.h"
+#include "present/x11/X11ImagePresenter.h"
+#include "platform/saver/X11Only.h"
+#include "present/x11/X11ShmPresenter.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -17,7 +17,7 @@
 #include "platform/Canvas.h"
 #include "platform/Form.h"
 #include "raster/DirtyTiles.h"
-#include "platform/QtPresenter.h"
+#include "present/QtPresenter.h"
 #include "runtime/Random.h"
 
 #include <QApplication>

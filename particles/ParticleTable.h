@@ -11,7 +11,8 @@ inline constexpr int kMaxParticles = 1000;
 
 // The whole state of the animation. Slots 0 to ParticleCount - 1 are active; the count only
 // grows, one slot at a time, and slots are reused by relaunching, never freed. The screen size
-// is the one captured at start-up and bounds every particle.
+// bounds every particle: the form's screen, read at start-up, or the window of a screen saver,
+// given anew whenever that window changes size (app/TargetStart.cpp).
 struct ParticleTable {
   std::array<TParticle, kMaxParticles> Particles{};
   std::int32_t ParticleCount = 0;

@@ -1,12 +1,14 @@
 #include "platform/Application.h"
 
-#include "platform/FormWindow.h"
-#include "platform/QtMessages.h"
-#include "platform/QtSharedMemoryCheck.h"
+#include "platform/Form.h"
+#include "platform/qt/FormWindow.h"
+#include "platform/qt/QtMessages.h"
+#include "present/wayland/QtTitleBarCheck.h"
+#include "present/x11/QtSharedMemoryCheck.h"
 #include "platform/Resources.h"
 #include "platform/Screen.h"
 #include "runtime/TextCodec.h"
-#include "platform/Utf8Locale.h"
+#include "platform/qt/Utf8Locale.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -25,8 +27,6 @@ namespace platform {
 TApplication* Application = nullptr;
 
 namespace {
-
-constexpr int kLeastDepth = 15;
 
 std::string EnvOr(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
@@ -100,6 +100,7 @@ void TApplication::Initialize() {
   messages_->Starting();
   {
     const QtSharedMemoryCheck sharedMemory;
+    const QtTitleBarCheck titleBars;
     windowSystem_ = std::make_unique<WindowSystem>(programName_);
   }
   // A platform that loads but finds no screen (linuxfb without a frame buffer) would only fail

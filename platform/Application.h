@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/Component.h"
-#include "platform/Form.h"
 #include "runtime/AnsiString.h"
 
 #include <exception>
@@ -11,6 +10,7 @@
 namespace platform {
 
 class QtMessages;
+class TForm;
 class TScreen;
 class WindowSystem;
 

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "platform/Form.h"
 #include "raster/Colors.h"
 #include "raster/PixelSurface.h"
+
+#include <functional>
+#include <utility>
 
 namespace platform {
 
@@ -15,11 +17,12 @@ struct TBrush {
 };
 
 // A form's drawing surface. Drawing is immediate and persistent: it lands in the form's picture
-// at once and stays until painted over. Each change asks the form to take what changed to the
-// screen (TForm::RequestPresent), which it does once the loop's turn is over.
+// at once and stays until painted over. Each change is reported to `changed`, which the form
+// points at its window's request for a present (FormWindow::RequestPresent): what changed goes
+// to the screen once the loop's turn is over. It is called for every pixel, so it must be cheap.
 class TCanvas {
 public:
-  explicit TCanvas(TForm& form) : form_(form) {}
+  explicit TCanvas(std::function<void()> changed) : changed_(std::move(changed)) {}
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
 
@@ -29,12 +32,12 @@ public:
   // One pixel; pixels outside the form are dropped.
   void SetPixel(int x, int y, raster::TColor color) {
     surface_.SetPixel(x, y, color);
-    form_.RequestPresent();
+    changed_();
   }
   raster::TColor GetPixel(int x, int y) const { return surface_.Pixel(x, y); }
   void Ellipse(int x1, int y1, int x2, int y2) {
     surface_.Ellipse(x1, y1, x2, y2, Pen.Color, Brush.Color);
-    form_.RequestPresent();
+    changed_();
   }
 
   // Pixels[x][y] = colour is SetPixel(x, y, colour); the program only ever writes through it.
@@ -73,14 +76,14 @@ public:
   // The form's size changed: keep the picture, fill new area with `background`.
   void Resize(int width, int height, raster::TColor background) {
     surface_.Resize(width, height, background);
-    form_.RequestPresent();
+    changed_();
   }
 
   raster::PixelSurface& Surface() { return surface_; }
   const raster::PixelSurface& Surface() const { return surface_; }
 
 private:
-  TForm& form_;
+  std::function<void()> changed_;
   raster::PixelSurface surface_;
 };
 

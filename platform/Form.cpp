@@ -3,13 +3,16 @@
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "forms/FormDescription.h"
-#include "platform/FormWindow.h"
-#include "platform/Presenter.h"
-#include "platform/PresenterChoice.h"
+#include "platform/qt/FormWindow.h"
+#include "present/Presenter.h"
+#include "platform/qt/PresenterChoice.h"
+#include "platform/HandlerGuard.h"
+#include "platform/QtKeys.h"
 #include "platform/Resources.h"
 #include "runtime/TextCodec.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <stdexcept>
 #include <string_view>
@@ -21,8 +24,25 @@ TForm::TForm(TComponent* owner, std::string descriptionResource)
   if (QApplication::instance() == nullptr) {
     throw std::logic_error("form " + descriptionResource_ + " created before Application->Initialize()");
   }
-  window_ = std::make_unique<FormWindow>(*this);
-  canvas_ = std::make_unique<TCanvas>(*this);
+  canvas_ = std::make_unique<TCanvas>([this] { window_->RequestPresent(); });
+  FormWindow::Events events;
+  events.resized = [this](int width, int height) { canvas_->Resize(width, height, color_); };
+  events.keyDown = [this](const QKeyEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    TShiftState shift;
+    shift.Shift = mods.testFlag(Qt::ShiftModifier);
+    shift.Ctrl = mods.testFlag(Qt::ControlModifier);
+    shift.Alt = mods.testFlag(Qt::AltModifier);
+    KeyDown(VirtualKeyFromQt(event.key(), mods.testFlag(Qt::KeypadModifier)), shift);
+  };
+  events.closed = [this] {
+    if (Application != nullptr && Application->MainForm() == this) {
+      Application->Terminate();
+    }
+  };
+  // Where every handler's exception goes: to the application's loop, which throws it on.
+  events.failed = [](std::exception_ptr error) { GuardHandler([&] { std::rethrow_exception(error); }); };
+  window_ = std::make_unique<FormWindow>(canvas_->Surface(), std::move(events));
   canvas_->Resize(window_->width(), window_->height(), color_);
 }
 
@@ -64,7 +84,7 @@ void TForm::SetColor(raster::TColor color) {
   window_->setPalette(palette);
   // As when a window's background colour changes: it is repainted in the new colour.
   canvas_->Surface().Clear(color);
-  RequestPresent();
+  window_->RequestPresent();
 }
 
 void TForm::SetCursor(TCursor cursor) {
@@ -82,22 +102,11 @@ FormWindow* TForm::Handle() const { return window_.get(); }
 bool TForm::Visible() const { return window_->isVisible(); }
 const Presenter* TForm::GetPresenter() const { return window_->GetPresenter(); }
 
-void TForm::PostPresentRequest() {
-  presentRequested_ = true;
-  window_->RequestPresent();
-}
-
-void TForm::Present() {
-  presentRequested_ = false;
-  window_->PresentNow();
-}
+void TForm::Present() { window_->PresentNow(); }
 
 void TForm::ShowOn(std::unique_ptr<Presenter> presenter, std::function<std::unique_ptr<Presenter>()> fallback) {
   window_->PresentElsewhere(std::move(presenter), std::move(fallback));
   shownElsewhere_ = true;
-  // The whole picture is new to that window.
-  presentRequested_ = false;
-  RequestPresent();
 }
 
 void TForm::Show() {
@@ -106,9 +115,6 @@ void TForm::Show() {
   }
   if (window_->GetPresenter() == nullptr) {
     window_->ChoosePresenter(qtPainting_ ? PresenterKind::Qt : PresenterKind::Fastest);
-    // The whole picture is new to the screen.
-    presentRequested_ = false;
-    RequestPresent();
   }
   if (Application != nullptr) {
     window_->setWindowTitle(QString::fromStdString(runtime::AnsiToUtf8(Application->Title())));

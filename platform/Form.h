@@ -31,11 +31,11 @@ inline constexpr TCursor crNone = -1;
 // construction, read when the application creates the form; OnCreate runs at the end of that,
 // before the form is first shown.
 //
-// The way to the screen: handlers draw on the form's canvas, and every change asks the form for
-// a present (RequestPresent). Once the loop has dealt with what was queued before, the form's
-// window takes what changed to the screen in one push, however many handlers drew meanwhile;
-// that road, from the request to the presenter that puts the pixels on the window, reads in one
-// class: FormWindow (platform/FormWindow.cpp).
+// The way to the screen: handlers draw on the form's canvas, and every change asks the form's
+// window for a present (FormWindow::RequestPresent). Once the loop has dealt with what was
+// queued before, the window takes what changed to the screen in one push, however many handlers
+// drew meanwhile; that road, from the request to the presenter that puts the pixels on the
+// window, reads in one class: FormWindow (platform/qt/FormWindow.cpp).
 class TForm : public TComponent {
 public:
   // Needs the window system: a form made before Application->Initialize() throws a
@@ -76,15 +76,8 @@ public:
   void Close();
   bool Visible() const;
 
-  // The canvas changed: its changes go to the screen once this turn of the message loop is
-  // over. Cheap after the first call of a turn, since the canvas calls it on every change.
-  void RequestPresent() {
-    if (!presentRequested_) {
-      PostPresentRequest();
-    }
-  }
-  // Takes what the canvas changed since the last present to the screen, now; a form never shown
-  // has nothing to present to. The message loop calls it for a request (FormWindow).
+  // Takes what the canvas changed since the last present to the screen, now, rather than once
+  // the turn of the message loop is over; a form never shown has nothing to present to.
   void Present();
   // Null until the form is first shown.
   const Presenter* GetPresenter() const;
@@ -95,7 +88,7 @@ public:
   TNotifyEvent OnCreate;
   TKeyEvent OnKeyDown;
 
-  // The native window, for the layer itself and for tests: a QWidget, once platform/FormWindow.h
+  // The native window, for the layer itself and for tests: a QWidget, once platform/qt/FormWindow.h
   // (which needs Qt) is included.
   FormWindow* Handle() const;
 
@@ -106,11 +99,9 @@ protected:
   virtual void Publish(FormBindings& bindings);
 
 private:
-  friend class FormWindow;
   // FormApply.cpp: the description's properties and components, onto this form.
   void Apply(const forms::FormObject& description, const FormBindings& bindings);
   void KeyDown(runtime::WORD key, TShiftState shift);
-  void PostPresentRequest();
 
   std::string descriptionResource_;
   TFormBorderStyle borderStyle_ = bsSizeable;
@@ -120,8 +111,6 @@ private:
   runtime::AnsiString caption_;
   bool qtPainting_ = false;
   bool shownElsewhere_ = false;
-  // A present is on its way, or the form has never been shown and nothing can be presented yet.
-  bool presentRequested_ = true;
   std::unique_ptr<FormWindow> window_;
   std::unique_ptr<TCanvas> canvas_;
 };

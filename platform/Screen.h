@@ -21,4 +21,8 @@ private:
 
 extern TScreen* Screen;
 
+// The fewest bits a pixel the program draws in, on its own screen or another program's window:
+// Qt paints into images of the screen's own format and has none below 15 bits a pixel.
+inline constexpr int kLeastDepth = 15;
+
 } // namespace platform

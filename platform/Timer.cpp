@@ -19,8 +19,9 @@ namespace platform {
 // milliseconds, which on this loop makes most intervals 20.4 ms and every third or so 19.4. A
 // timerfd has the kernel keep deadlines fixed from the start to the microsecond, and the loop
 // only watches its descriptor. Should a tick come late (a slow handler, a busy machine) the
-// missed deadlines are not made up with a burst of ticks, as with Qt's timers: the next tick
-// comes at the next deadline. Where no timerfd can be had, a precise Qt timer.
+// missed deadlines are not made up with a burst of ticks: they are one late tick, and the next
+// comes at the next deadline. Where no timerfd can be had, a precise Qt timer, which skips
+// missed deadlines too, but wakes the loop at its millisecond grain.
 class TTimer::Clock {
 public:
   explicit Clock(std::function<void()> fire) : fire_(std::move(fire)) {

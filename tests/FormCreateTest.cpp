@@ -2,11 +2,13 @@
 #include "app/ProgramName.h"
 #include "app/Title.h"
 #include "platform/Application.h"
-#include "platform/FormWindow.h"
+#include "platform/qt/FormWindow.h"
 #include "platform/Canvas.h"
-#include "platform/Presenter.h"
-#include "platform/QtPresenter.h"
+#include "present/Presenter.h"
+#include "present/QtPresenter.h"
 #include "platform/Screen.h"
+#include "particles/AnimationTick.h"
+#include "runtime/Trunc.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -98,15 +100,34 @@ TEST_F(FormCreate, ShowsFullScreenUnderTheApplicationTitleAndTicksPaintTheCanvas
   frm->Timer1Timer(frm->Timer1);
   frm->Present();
   EXPECT_EQ(frm->GetPresenter()->Presents(), requests + 1) << "one update request per tick";
+  // So few particles are single pixels, and each erases its last pixel before it draws the next:
+  // every lit pixel is where a particle is now, in its colour, at most one a particle. Only one
+  // that left past the left or the top edge leaves its last pixel behind, in column 0 or row 0.
+  const int count = Table.ParticleCount;
+  for (int i = 0; i < count; ++i) {
+    ASSERT_LT(Table.Particles[static_cast<std::size_t>(i)].Size, particles::rules::kLargeMinSize);
+  }
+  const auto particleThere = [count](int x, int y, TColor color) {
+    for (int i = 0; i < count; ++i) {
+      const particles::TParticle& p = Table.Particles[static_cast<std::size_t>(i)];
+      if (runtime::Trunc(double{p.X}) == x && runtime::Trunc(double{p.Y}) == y && p.Color == color) {
+        return true;
+      }
+    }
+    return false;
+  };
   int lit = 0;
   const raster::PixelSurface& surface = frm->Canvas().Surface();
-  for (int y = 0; y < surface.Height(); ++y) {
-    for (int x = 0; x < surface.Width(); ++x) {
-      lit += surface.Pixel(x, y) != clBlack ? 1 : 0;
+  for (int y = 1; y < surface.Height(); ++y) {
+    for (int x = 1; x < surface.Width(); ++x) {
+      if (const TColor color = surface.Pixel(x, y); color != clBlack) {
+        ++lit;
+        EXPECT_TRUE(particleThere(x, y, color)) << "a pixel lit at " << x << "," << y << " with no particle of its colour";
+      }
     }
   }
   EXPECT_GT(lit, 0);
-  EXPECT_LE(lit, 2 * Table.ParticleCount + 10);
+  EXPECT_LE(lit, count);
 }
 
 } // namespace

@@ -8,9 +8,9 @@
 #include "app/Unit1.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"
-#include "platform/FormWindow.h"
+#include "platform/qt/FormWindow.h"
 #include "platform/MessageBox.h"
-#include "platform/Presenter.h"
+#include "present/Presenter.h"
 #include "platform/Timer.h"
 #include "support/OpenBox.h"
 
@@ -71,20 +71,28 @@ TEST_F(Road, ATurnInWhichTheCanvasChangedPresentsOnceAndATurnWithoutPresentsNoth
   Settle();
   ASSERT_NE(frm->GetPresenter(), nullptr);
   const std::uint64_t before = frm->GetPresenter()->Presents();
+  const std::uint64_t postedBefore = frm->Handle()->PresentsPosted();
 
   frm->Timer1Timer(frm->Timer1);
   frm->Timer1Timer(frm->Timer1);
   frm->Canvas().Pixels[5][5] = 0x00FFFFFF;
   EXPECT_EQ(frm->GetPresenter()->Presents(), before) << "drawing alone puts nothing on the screen";
+  EXPECT_EQ(frm->Handle()->PresentsPosted(), postedBefore + 1)
+      << "every change of the turn after the first rides along with its request";
   Settle();
   EXPECT_EQ(frm->GetPresenter()->Presents(), before + 1) << "two ticks and a pixel in one turn, one push";
+  frm->Canvas().Pixels[6][6] = 0x00FFFFFF;
+  frm->Canvas().Pixels[7][7] = 0x00FFFFFF;
+  EXPECT_EQ(frm->Handle()->PresentsPosted(), postedBefore + 2) << "a present done, the next change asks again";
+  Settle();
+  EXPECT_EQ(frm->GetPresenter()->Presents(), before + 2);
 
   Settle();
-  EXPECT_EQ(frm->GetPresenter()->Presents(), before + 1) << "turns without drawing push nothing";
+  EXPECT_EQ(frm->GetPresenter()->Presents(), before + 2) << "turns without drawing push nothing";
 
   frm->SetWidth(frm->Width() / 2);
   Settle();
-  EXPECT_EQ(frm->GetPresenter()->Presents(), before + 2) << "a resize reaches the screen the same way";
+  EXPECT_EQ(frm->GetPresenter()->Presents(), before + 3) << "a resize reaches the screen the same way";
 }
 
 TEST_F(Road, AnExceptionFromAKeyHandlerEndsRunWithIt) {

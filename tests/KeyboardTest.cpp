@@ -2,7 +2,7 @@
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
-#include "platform/FormWindow.h"
+#include "platform/qt/FormWindow.h"
 #include "support/OpenBox.h"
 
 #include <QAbstractButton>
@@ -237,8 +237,9 @@ TEST_F(Keyboard, WhileABoxIsOpenTheFormTakesNoKeysAndRefusesToClose) {
   EXPECT_EQ(OpenBox(), nullptr);
 }
 
-// Last, since it ends the form.
-TEST_F(Keyboard, ZEscapeClosesTheMainForm) {
+// It ends the form the suite shares. CTest runs each case in a process of its own, and a run of
+// the whole binary takes the cases in the order they are written, this one last.
+TEST_F(Keyboard, EscapeClosesTheMainForm) {
   ASSERT_TRUE(frm->Visible());
   QTest::keyClick(frm->Handle(), Qt::Key_Escape);
   EXPECT_FALSE(frm->Visible());

@@ -1,12 +1,14 @@
 // The file a presenter shares its pixels through: memory only, shared by whoever maps it, and
-// on 2 MiB pages wherever the kernel lets an ordinary user have namespaces of its own.
+// on huge pages wherever the kernel lets an ordinary user have namespaces of its own; and the
+// child that makes such a file runs none of the process's fork handlers.
 
-#include "raster/PixelFile.h"
+#include "present/PixelFile.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/mman.h>
@@ -24,6 +26,13 @@
 namespace {
 
 constexpr std::size_t kCanvasBytes = std::size_t{1920} * 1080 * 4;
+
+// The huge page size, as the kernel has it; 2 MiB, the size on x86-64, where it does not say.
+std::size_t KernelHugePage() {
+  std::ifstream size("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size");
+  std::size_t bytes = 0;
+  return size >> bytes && bytes != 0 ? bytes : std::size_t{2} << 20;
+}
 
 // Empty if this system gives an ordinary process a tmpfs of its own on huge pages, as the pixel
 // file needs, else why not: a child of ours tries the same namespaces and mount.
@@ -126,7 +135,7 @@ TEST_F(PixelFile, HoldsTheBytesAskedForInMemoryOnlyAndClosesOnExec) {
     struct stat file {};
     ASSERT_EQ(fstat(fd, &file), 0);
     EXPECT_GE(static_cast<std::size_t>(file.st_size), bytes);
-    EXPECT_LT(static_cast<std::size_t>(file.st_size), bytes + (std::size_t{2} << 20));
+    EXPECT_LT(static_cast<std::size_t>(file.st_size), bytes + KernelHugePage());
     // tmpfs, memfd's own included: nothing the kernel would ever write back to a disk.
     struct statfs system {};
     ASSERT_EQ(fstatfs(fd, &system), 0);
@@ -136,6 +145,46 @@ TEST_F(PixelFile, HoldsTheBytesAskedForInMemoryOnlyAndClosesOnExec) {
   }
   EXPECT_EQ(raster::CreatePixelFile(0), -1);
 }
+
+TEST_F(PixelFile, OnSmallPagesItIsAMemfdOfTheNameGivenAndOfTheSizeAskedFor) {
+  const int fd = raster::CreatePixelFile(kCanvasBytes, raster::PixelPages::Small, "trevan-test-frame");
+  ASSERT_GE(fd, 0);
+  char target[128] = {};
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
+  EXPECT_EQ(std::string(target).rfind("/memfd:trevan-test-frame", 0), 0U) << target;
+  struct stat file {};
+  ASSERT_EQ(fstat(fd, &file), 0);
+  EXPECT_EQ(static_cast<std::size_t>(file.st_size), kCanvasBytes);
+  close(fd);
+}
+
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+// Counts, across the fork, the children in which the process's fork handlers ran.
+std::uint32_t* childHandlersRun = nullptr;
+
+TEST_F(PixelFile, TheChildThatMakesAHugePageFileRunsNoForkHandlers) {
+  void* shared = mmap(nullptr, sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  childHandlersRun = static_cast<std::uint32_t*>(shared);
+  ASSERT_EQ(pthread_atfork(nullptr, nullptr, [] { __atomic_add_fetch(childHandlersRun, 1, __ATOMIC_SEQ_CST); }), 0);
+  // Large enough for a huge page file, so a child is forked whether or not it can make one.
+  const int fd = raster::CreatePixelFile(kCanvasBytes);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(__atomic_load_n(childHandlersRun, __ATOMIC_SEQ_CST), 0U);
+  // The handler itself works: a plain fork runs it.
+  const pid_t child = fork();
+  if (child == 0) {
+    _exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(__atomic_load_n(childHandlersRun, __ATOMIC_SEQ_CST), 1U);
+  munmap(shared, sizeof(std::uint32_t));
+}
+#endif
 
 TEST_F(PixelFile, WhatOneMappingWritesAnotherReads) {
   std::uint32_t* pixels = Map(kCanvasBytes);
@@ -155,7 +204,8 @@ TEST_F(PixelFile, ACanvasSitsOnHugePagesWhereNamespacesAreAllowed) {
   if (const std::string why = WhyNoHugePages(); !why.empty()) {
     GTEST_SKIP() << why << ", so the pixels stay on small pages";
   }
-  const std::size_t rounded = (kCanvasBytes + (std::size_t{2} << 20) - 1) / (std::size_t{2} << 20) * (std::size_t{2} << 20);
+  const std::size_t huge = KernelHugePage();
+  const std::size_t rounded = (kCanvasBytes + huge - 1) / huge * huge;
   std::uint32_t* pixels = Map(rounded);
   ASSERT_NE(pixels, nullptr);
   struct stat file {};

@@ -1,5 +1,5 @@
 #include "platform/Application.h"
-#include "platform/QtMessages.h"
+#include "platform/qt/QtMessages.h"
 
 #include <QtGlobal>
 

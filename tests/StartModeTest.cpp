@@ -2,7 +2,7 @@
 // option that chose, the window id in each of its spellings, and the refusals with their line.
 
 #include "app/StartMode.h"
-#include "platform/TargetWindow.h"
+#include "platform/saver/TargetWindow.h"
 
 #include <gtest/gtest.h>
 

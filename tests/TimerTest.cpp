@@ -1,6 +1,7 @@
 // The form's timer: ticks through the message loop, in a modal box's own loop too, none once
-// disabled, and after a stall one late tick rather than a burst making up for the missed ones.
-// How evenly the ticks come is measured by the benchmark, not asserted here.
+// disabled, and after a stall one late tick rather than a burst making up for the missed ones;
+// its period kept by the kernel, in a timerfd. How evenly the ticks come is measured by the
+// benchmark, not asserted here.
 
 #include "platform/Timer.h"
 
@@ -10,8 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,6 +51,57 @@ protected:
 
   platform::TTimer timer_{nullptr};
 };
+
+// The it_value and it_interval lines of each timerfd the process holds, from /proc/self/fdinfo.
+struct TimerFd {
+  std::string value;
+  std::string interval;
+};
+std::vector<TimerFd> TimerFds() {
+  std::vector<TimerFd> found;
+  DIR* fds = opendir("/proc/self/fd");
+  if (fds == nullptr) {
+    return found;
+  }
+  while (const dirent* entry = readdir(fds)) {
+    const std::string name = entry->d_name;
+    char target[64] = {};
+    if (readlink(("/proc/self/fd/" + name).c_str(), target, sizeof target - 1) <= 0 ||
+        std::string(target) != "anon_inode:[timerfd]") {
+      continue;
+    }
+    TimerFd timer;
+    std::ifstream info("/proc/self/fdinfo/" + name);
+    for (std::string line; std::getline(info, line);) {
+      if (line.starts_with("it_value:")) {
+        timer.value = line;
+      } else if (line.starts_with("it_interval:")) {
+        timer.interval = line;
+      }
+    }
+    found.push_back(timer);
+  }
+  closedir(fds);
+  return found;
+}
+
+TEST_F(Timer, ItsPeriodIsKeptByTheKernelInATimerfdThatStopsWhenDisabled) {
+  timer_.SetInterval(20);
+  std::vector<TimerFd> timers = TimerFds();
+  ASSERT_EQ(timers.size(), 1U) << "the timer keeps no timerfd of its own: a Qt timer keeps the period";
+  EXPECT_EQ(timers[0].interval, "it_interval: (0, 20000000)");
+  EXPECT_NE(timers[0].value, "it_value: (0, 0)") << "armed while enabled";
+
+  timer_.SetInterval(1500);
+  timers = TimerFds();
+  ASSERT_EQ(timers.size(), 1U);
+  EXPECT_EQ(timers[0].interval, "it_interval: (1, 500000000)");
+
+  timer_.SetEnabled(false);
+  timers = TimerFds();
+  ASSERT_EQ(timers.size(), 1U);
+  EXPECT_EQ(timers[0].value, "it_value: (0, 0)") << "disarmed once disabled";
+}
 
 TEST_F(Timer, TicksThroughTheLoopUntilDisabled) {
   timer_.SetInterval(20);

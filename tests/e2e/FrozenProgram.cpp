@@ -15,13 +15,13 @@
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
-#include "platform/FormWindow.h"
+#include "platform/qt/FormWindow.h"
 #include "platform/Canvas.h"
 #include "runtime/Random.h"
-#include "platform/WaylandPresenter.h"
-#include "platform/X11ImagePresenter.h"
-#include "platform/X11Only.h"
-#include "platform/X11ShmPresenter.h"
+#include "present/wayland/WaylandPresenter.h"
+#include "present/x11/X11ImagePresenter.h"
+#include "platform/saver/X11Only.h"
+#include "present/x11/X11ShmPresenter.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,0 +1,123 @@
+#include "platform/qt/MessageDialog.h"
+
+#include "present/x11/X11ModalState.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdint>
+
+namespace platform {
+namespace {
+
+// A title and a close button, and nothing that would minimise or maximise the box.
+constexpr Qt::WindowFlags kBoxFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+// Room around the text and the button, and between them: a little more than a style gives a
+// form, since the box holds nothing else.
+constexpr int kMarginPx = 12;
+constexpr int kTextToButtonPx = 12;
+
+// The owner's input, kept from it while a box is open: keys, clicks and the window system's
+// request to close it do nothing.
+class HoldInput : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+      return true;
+    case QEvent::Close:
+      event->ignore();
+      return true;
+    default:
+      return false;
+    }
+  }
+};
+
+} // namespace
+
+MessageDialog::MessageDialog(const QString& title, const QString& text, QWidget* owner) : QDialog(owner, kBoxFlags) {
+  setWindowTitle(title);
+
+  auto* label = new QLabel(text, this);
+  label->setTextFormat(Qt::PlainText);
+
+  // A button made here rather than a standard one: the style would give that an icon.
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setIcon(QIcon());
+  ok->setDefault(true);
+  ok->setAutoDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(kMarginPx, kMarginPx, kMarginPx, kMarginPx);
+  layout->setSpacing(kTextToButtonPx);
+  layout->addWidget(label);
+  layout->addWidget(ok, 0, Qt::AlignHCenter);
+  // The box takes the size of its text and keeps it.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  ok->setFocus();
+
+  comeBack_.setSingleShot(true);
+  focusWait_.setSingleShot(true);
+  connect(&focusWait_, &QTimer::timeout, this, [this] {
+    if (open_ && !isActiveWindow()) {
+      activateWindow();
+    }
+  });
+  connect(&comeBack_, &QTimer::timeout, this, [this] { JudgeComeBack(); });
+}
+
+// Qt asks the window manager to activate a window it treats as modal as it maps it, and again
+// whenever a window it blocks loses the focus (_NET_ACTIVE_WINDOW); i3 answers an activation of
+// any window but the full-screen one by taking that one out of full screen, for good. So the box
+// is not modal to Qt: it is shown as an ordinary dialog of the main window, which a window
+// manager focuses by itself (one that does not is asked to after a moment), the window manager
+// is told that it is modal, as EWMH asks for a mapped window, and the main window's input is held
+// here until the box is done.
+int MessageDialog::Run() {
+  HoldInput hold;
+  QWidget* owner = parentWidget();
+  if (owner != nullptr) {
+    owner->installEventFilter(&hold);
+  }
+  show();
+  // What the box is, for whoever asks; Qt does not take it up for a window already shown.
+  setWindowModality(Qt::ApplicationModal);
+  AskForModalState(static_cast<std::uint32_t>(winId()));
+  if (!isActiveWindow()) {
+    focusWait_.start(kFocusWaitMs);
+  }
+  QEventLoop loop;
+  connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+  if (isVisible()) {
+    loop.exec(QEventLoop::DialogExec);
+  }
+  if (owner != nullptr) {
+    owner->removeEventFilter(&hold);
+  }
+  return result();
+}
+
+void MessageDialog::done(int result) {
+  open_ = false;
+  focusWait_.stop();
+  comeBack_.stop();
+  QDialog::done(result);
+}
+
+} // namespace platform

@@ -1,0 +1,82 @@
+#include "present/x11/QtSharedMemoryCheck.h"
+
+#include "present/x11/X11SharedSegment.h"
+#include "present/x11/Xcb.h"
+
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+namespace platform {
+namespace {
+
+// Whether Qt is going to pick its X11 platform: asked for it, or not asked and no Wayland
+// session around. Connecting to the X server of a Wayland session could start Xwayland for
+// nothing.
+bool QtWillUseX11() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    return false;
+  }
+  if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform != nullptr && *platform != '\0') {
+    return std::string_view(platform).starts_with("xcb");
+  }
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* session = std::getenv("XDG_SESSION_TYPE");
+  return (wayland == nullptr || *wayland == '\0') && (session == nullptr || std::string_view(session) != "wayland");
+}
+
+const xcb_screen_t* Screen(const xcb_setup_t* setup, int number) {
+  auto screens = xcb_setup_roots_iterator(setup);
+  for (int i = 0; i < number && screens.rem != 0; ++i) {
+    xcb_screen_next(&screens);
+  }
+  return screens.rem != 0 ? screens.data : nullptr;
+}
+
+bool ThirtyTwoBitsAPixel(const xcb_setup_t* setup, std::uint8_t depth) {
+  const xcb_format_t* format = FindFormat(setup, depth);
+  return format != nullptr && format->bits_per_pixel == 32;
+}
+
+// Whether the server holds a segment under the id of one of ours that is not ours.
+bool ServerSeesStrangersSegments(xcb_connection_t* connection, int screenNumber) {
+  const auto version = X11SharedSegment::QueryVersion(connection);
+  if (!version) {
+    return false;
+  }
+  // Given descriptors, Qt has the server make the memory and send it over: nothing to mix up.
+  const bool descriptors = version->shared_pixmaps == 0 || X11SharedSegment::TakesDescriptors(connection, *version);
+  const xcb_screen_t* screen = Screen(xcb_get_setup(connection), screenNumber);
+  if (descriptors || screen == nullptr || !ThirtyTwoBitsAPixel(xcb_get_setup(connection), screen->root_depth)) {
+    return false;
+  }
+  // A server that cannot attach the probe at all (on another machine) refuses Qt's too, and Qt
+  // copes with that itself.
+  return X11SharedSegment::Probe(connection, screen->root, screen->root_depth, false) == X11SharedSegment::Proof::NotOurs;
+}
+
+} // namespace
+
+QtSharedMemoryCheck::QtSharedMemoryCheck() {
+  if (std::getenv("QT_XCB_NO_MITSHM") != nullptr || !QtWillUseX11()) {
+    return;
+  }
+  int screenNumber = 0;
+  connection_ = xcb_connect(nullptr, &screenNumber);
+  // A display that cannot be reached is Qt's to report, as it would be anyway.
+  if (xcb_connection_has_error(connection_) == 0 && ServerSeesStrangersSegments(connection_, screenNumber)) {
+    setenv("QT_XCB_NO_MITSHM", "1", 1);
+  }
+}
+
+QtSharedMemoryCheck::~QtSharedMemoryCheck() {
+  if (connection_ != nullptr) {
+    xcb_disconnect(connection_);
+  }
+}
+
+} // namespace platform
