@@ -16,21 +16,37 @@ sway= program= keyboard=
 # The session a process belongs to: the sixth field of /proc/PID/stat, the fourth after its name.
 session_of() {
   local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
   stat=${stat##*) }
   set -- $stat
   echo "$4"
 }
+session_members() {
+  local dir
+  for dir in /proc/[0-9]*; do
+    [ "$(session_of "${dir#/proc/}")" != "$sway" ] || echo "${dir#/proc/}"
+  done
+}
+# Zombies of the session count as over: the shell reaps them in its own time.
+session_over() {
+  local pid
+  for pid in $(session_members); do
+    running "$pid" && return 1
+  done
+  return 0
+}
+client=()
 cleanup() {
   local pid
   for pid in "$program" "$keyboard"; do
     [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null || true
   done
-  # sway started a session of its own, with its bar, its background and Xwayland in it.
+  # sway started a session of its own, with its bar, its background and Xwayland in it. Asked to
+  # exit, it takes them all down, and Xwayland its lock file in /tmp; whatever is left is killed.
   if [ -n "$sway" ]; then
-    for pid in $(ls /proc | grep -x '[0-9]*'); do
-      [ "$(session_of "$pid")" != "$sway" ] || kill -KILL "$pid" 2>/dev/null || true
-    done
+    [ ${#client[@]} -eq 0 ] || "${client[@]}" swaymsg exit >/dev/null 2>&1 || true
+    wait_until 10 session_over || true
+    for pid in $(session_members); do kill -KILL "$pid" 2>/dev/null || true; done
   fi
   wait 2>/dev/null || true
   [ -n "${TREVAN_KEEP:-}" ] || rm -rf "$home"
@@ -115,8 +131,8 @@ program=
 # Nothing it started lives on: no process carries the environment it was given, which whatever
 # it starts inherits (sway's session has this runtime directory too, but not Qt's platform).
 left=()
-for environ in /proc/[0-9]*/environ; do
-  grep -qsxz "XDG_RUNTIME_DIR=$runtime" "$environ" && grep -qsxz "QT_QPA_PLATFORM=wayland" "$environ" || continue
+for environ in $(grep -lsxz "XDG_RUNTIME_DIR=$runtime" /proc/[0-9]*/environ); do
+  grep -qsxz "QT_QPA_PLATFORM=wayland" "$environ" || continue
   p=${environ#/proc/}
   p=${p%/environ}
   left+=("$p $(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null)")
