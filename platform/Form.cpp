@@ -13,11 +13,25 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 
 #include <stdexcept>
 #include <string_view>
 
 namespace platform {
+
+namespace {
+
+// A form's position counts from the primary monitor's top-left, as on the desktop the forms were
+// designed for, where that is always the desktop's origin. Here a monitor may lie left of or
+// above the primary one, and a form placed at the desktop's origin would cover that monitor
+// while the screen it is sized to is the primary.
+QPoint Origin() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->geometry().topLeft() : QPoint();
+}
+
+} // namespace
 
 TForm::TForm(TComponent* owner, std::string descriptionResource)
     : TComponent(owner), descriptionResource_(std::move(descriptionResource)) {
@@ -52,12 +66,12 @@ TForm::~TForm() {
   window_.reset();
 }
 
-int TForm::Left() const { return window_->x(); }
-int TForm::Top() const { return window_->y(); }
+int TForm::Left() const { return window_->x() - Origin().x(); }
+int TForm::Top() const { return window_->y() - Origin().y(); }
 int TForm::Width() const { return window_->width(); }
 int TForm::Height() const { return window_->height(); }
-void TForm::SetLeft(int left) { window_->move(left, window_->y()); }
-void TForm::SetTop(int top) { window_->move(window_->x(), top); }
+void TForm::SetLeft(int left) { window_->move(Origin().x() + left, window_->y()); }
+void TForm::SetTop(int top) { window_->move(window_->x(), Origin().y() + top); }
 
 void TForm::SetWidth(int width) {
   window_->resize(width, window_->height());

@@ -12,16 +12,24 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QRect>
 #include <QScreen>
 #include <QSize>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 using namespace platform;
 using namespace raster;
 
 namespace {
+
+std::string Text(const QRect& r) {
+  return std::to_string(r.width()) + "x" + std::to_string(r.height()) + "+" + std::to_string(r.x()) + "+" + std::to_string(r.y());
+}
 
 // One application and one main form for the whole binary, as in the program.
 class FormCreate : public testing::Test {
@@ -30,6 +38,12 @@ protected:
     app_ = new TApplication(kProgramName);
     Application->Initialize();
     Application->SetTitle(kTitle);
+    // On several screens the primary one must be the one the test was registered with, or the
+    // checks of where the form goes would prove nothing.
+    if (const char* primary = std::getenv("TREVAN_TEST_PRIMARY_SCREEN")) {
+      ASSERT_EQ(Text(QGuiApplication::primaryScreen()->geometry()), primary)
+          << "the platform's primary screen is not the one these tests were given";
+    }
     // Leave traces of an earlier run in the table: creation must reset them.
     Table.ParticleCount = 77;
     Table.Particles[3].X = 55.0F;
@@ -48,6 +62,7 @@ TEST_F(FormCreate, SizesTheWindowToTheScreenAndResetsTheTable) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   EXPECT_EQ(frm->Left(), 0);
   EXPECT_EQ(frm->Top(), 0);
+  EXPECT_EQ(Text(frm->Handle()->geometry()), Text(screen)) << "left 0, top 0 is the primary screen's top-left corner";
   EXPECT_EQ(frm->Width(), screen.width());
   EXPECT_EQ(frm->Height(), screen.height());
   EXPECT_EQ(Table.ScreenWidth, screen.width());
@@ -84,6 +99,8 @@ TEST_F(FormCreate, AppliesTheDescription) {
 TEST_F(FormCreate, ShowsFullScreenUnderTheApplicationTitleAndTicksPaintTheCanvas) {
   frm->Show();
   EXPECT_TRUE(frm->Handle()->isFullScreen());
+  EXPECT_EQ(Text(frm->Handle()->geometry()), Text(QGuiApplication::primaryScreen()->geometry()))
+      << "full screen on the primary screen";
   EXPECT_EQ(frm->Handle()->windowTitle().toStdString(), "ТРЕВАН!");
   // Run ticks by hand until a particle has been painted, then check the push to the screen.
   for (int tick = 0; tick < 5000 && Table.ParticleCount < 3; ++tick) {

@@ -237,6 +237,45 @@ TEST_F(Keyboard, WhileABoxIsOpenTheFormTakesNoKeysAndRefusesToClose) {
   EXPECT_EQ(OpenBox(), nullptr);
 }
 
+// The window system may leave the keyboard focus on the form while its box is open (sway does).
+// The keys that answer a box act on it from there, as on the box itself, and the form still
+// takes none: the box closes, no second one opens and the form stays.
+TEST_F(Keyboard, ReturnEnterSpaceAndEscapeOnTheFormAnswerItsBox) {
+  for (auto [key, mods] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+                           std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)},
+                           std::pair{Qt::Key_Space, Qt::KeyboardModifiers()},
+                           std::pair{Qt::Key_Escape, Qt::KeyboardModifiers()}}) {
+    SCOPED_TRACE(QTest::toString(key));
+    bool opened = false;
+    bool heldOthers = false;
+    bool answered = false;
+    QObject timers; // after what the timer captures: see Press
+    QTimer::singleShot(30, &timers, [&, key = key, mods = mods] {
+      QDialog* box = OpenBox();
+      if (box == nullptr) {
+        return;
+      }
+      opened = true;
+      // Keys that are not the box's own stay held: no second box, and this one stays open.
+      for (Qt::Key other : {Qt::Key_A, Qt::Key_Right, Qt::Key_Tab}) {
+        QTest::keyClick(frm->Handle(), other);
+      }
+      heldOthers = OpenBox() == box;
+      QTest::keyClick(frm->Handle(), key, mods);
+      answered = QTest::qWaitFor([&] { return !box->isVisible(); }, 1000);
+      if (OpenBox() != nullptr) {
+        QTest::keyClick(OpenBox(), Qt::Key_Escape);
+      }
+    });
+    QTest::keyClick(frm->Handle(), Qt::Key_Return);
+    ASSERT_TRUE(opened) << "Return opened no box";
+    EXPECT_TRUE(heldOthers) << "A, Right or Tab on the form acted on its box";
+    EXPECT_TRUE(answered) << "the key on the form left its box open";
+    EXPECT_TRUE(frm->Visible()) << "the key on the form closed the form under its box";
+    EXPECT_EQ(OpenBox(), nullptr);
+  }
+}
+
 // It ends the form the suite shares. CTest runs each case in a process of its own, and a run of
 // the whole binary takes the cases in the order they are written, this one last.
 TEST_F(Keyboard, EscapeClosesTheMainForm) {

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,16 +24,24 @@ constexpr int kMarginPx = 12;
 constexpr int kTextToButtonPx = 12;
 
 // The owner's input, kept from it while a box is open: keys, clicks and the window system's
-// request to close it do nothing.
+// request to close it do nothing. A window manager or compositor may leave the keyboard focus on
+// the owner (sway answers the box's activation with urgency only), and a box the keyboard cannot
+// reach could be neither closed nor left without a mouse: the keys that answer a box, Return,
+// Enter, Space and Escape, are passed on to it as if it had the focus.
 class HoldInput : public QObject {
 public:
-  using QObject::QObject;
+  explicit HoldInput(QWidget& box) : box_(box) {}
 
 protected:
   bool eventFilter(QObject*, QEvent* event) override {
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+      if (box_.isVisible() && AnswersTheBox(*static_cast<QKeyEvent*>(event))) {
+        QWidget* target = box_.focusWidget() != nullptr ? box_.focusWidget() : &box_;
+        QCoreApplication::sendEvent(target, event);
+      }
+      return true;
     case QEvent::ShortcutOverride:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -46,6 +55,21 @@ protected:
       return false;
     }
   }
+
+private:
+  static bool AnswersTheBox(const QKeyEvent& key) {
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+      return true;
+    default:
+      return false;
+    }
+  }
+
+  QWidget& box_;
 };
 
 } // namespace
@@ -90,7 +114,7 @@ MessageDialog::MessageDialog(const QString& title, const QString& text, QWidget*
 // is told that it is modal, as EWMH asks for a mapped window, and the main window's input is held
 // here until the box is done.
 int MessageDialog::Run() {
-  HoldInput hold;
+  HoldInput hold(*this);
   QWidget* owner = parentWidget();
   if (owner != nullptr) {
     owner->installEventFilter(&hold);

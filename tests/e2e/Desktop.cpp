@@ -80,6 +80,10 @@ void Desktop::ReportFailure() {
 }
 
 ::testing::AssertionResult CentredBox(XClient& x, WindowId box, ScreenSize screen, Rect& frame) {
+  return CentredBox(x, box, Rect{0, 0, screen.width, screen.height}, frame);
+}
+
+::testing::AssertionResult CentredBox(XClient& x, WindowId box, const Rect& area, Rect& frame) {
   const bool centred = WaitUntil(3s, [&] {
     const auto client = x.Geometry(box);
     if (!client) {
@@ -88,11 +92,12 @@ void Desktop::ReportFailure() {
     const FrameExtents e = x.Extents(box);
     frame = {client->x - static_cast<int>(e.left), client->y - static_cast<int>(e.top),
              client->width + static_cast<int>(e.left + e.right), client->height + static_cast<int>(e.top + e.bottom)};
-    return std::abs(2 * frame.x + frame.width - screen.width) <= 4 && std::abs(2 * frame.y + frame.height - screen.height) <= 4;
+    return std::abs(2 * (frame.x - area.x) + frame.width - area.width) <= 4 &&
+           std::abs(2 * (frame.y - area.y) + frame.height - area.height) <= 4;
   });
   if (!centred) {
-    return ::testing::AssertionFailure() << "the box's frame " << ToString(frame) << " is not centred on the "
-                                         << Name(screen) << " screen within 2 px";
+    return ::testing::AssertionFailure() << "the box's frame " << ToString(frame) << " is not centred on "
+                                         << ToString(area) << " within 2 px";
   }
   return ::testing::AssertionSuccess();
 }

@@ -60,9 +60,10 @@ bool DiffersOutside(const Screenshot& a, const Screenshot& b, const Rect& ignore
 // A private desktop with the program on it; torn down in order, pass or fail.
 class Desktop {
 public:
-  explicit Desktop(ScreenSize size, WindowManager manager = WindowManager::Openbox)
+  explicit Desktop(ScreenSize size, WindowManager manager = WindowManager::Openbox,
+                   const std::vector<Monitor>& monitors = {})
       : size_(size), manager_(manager), envelope_(size.width, size.height) {
-    session_ = std::make_unique<XSession>(size.width, size.height, ServerMemory::Shared, manager);
+    session_ = std::make_unique<XSession>(size.width, size.height, ServerMemory::Shared, manager, monitors);
     x_ = std::make_unique<XClient>(session_->Display());
   }
 
@@ -163,8 +164,10 @@ private:
   Screenshot lastShot_;
 };
 
-// The box's frame, as the window manager placed it, when it sits centred on the screen.
+// The box's frame, as the window manager placed it, when it sits centred on the screen, or on
+// one area of it (a monitor).
 ::testing::AssertionResult CentredBox(XClient& x, WindowId box, ScreenSize screen, Rect& frame);
+::testing::AssertionResult CentredBox(XClient& x, WindowId box, const Rect& area, Rect& frame);
 
 // Shots about every 100 ms for a second; true when the screen outside `ignore` changed both in
 // the first half and in the second half of it, so the animation ran the whole time.

@@ -312,6 +312,39 @@ INSTANTIATE_TEST_SUITE_P(Screens, BoxPicture,
                          });
 
 // ---------------------------------------------------------------------------------------------
+// The keyboard focus left on the main window.
+
+// A window manager or compositor may keep the keyboard focus on the main window when a box opens,
+// or hand it back there (sway does the first; here it is taken back behind openbox's back). Real
+// keys typed there still answer the box: Return, Space and Escape each dismiss it, and the
+// program runs on; Left and A, typed first, open no second box.
+class FocusOnTheMainWindow : public testing::TestWithParam<const char*> {};
+
+TEST_P(FocusOnTheMainWindow, TheKeyTypedThereStillDismissesTheBox) {
+  Desktop desktop(kScreens[1]);
+  XClient& x = desktop.X();
+  ASSERT_TRUE(desktop.Launch());
+  const WindowId main = desktop.MainWindow();
+  const auto box = OpenBox(desktop, "Return");
+  ASSERT_TRUE(box) << "Enter opened no box that took the focus";
+
+  x.SetInputFocus(main);
+  for (const char* key : {"Left", "a", GetParam()}) {
+    ASSERT_TRUE(desktop.TypeInto(main, key));
+  }
+  ASSERT_TRUE(desktop.BoxGone(3s)) << GetParam() << " typed on the main window left the box open ("
+                                    << x.VisibleWindowsOf(desktop.Process().Pid()).size() << " windows of the program)";
+  ASSERT_TRUE(desktop.Process().Running()) << GetParam() << " typed on the main window ended the program";
+  ASSERT_TRUE(desktop.TypeInto(main, "Escape"));
+  const auto status = desktop.Process().WaitFor(2s);
+  ASSERT_TRUE(status) << "the program still ran 2 s after Escape";
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FocusOnTheMainWindow, testing::Values("Return", "space", "Escape"),
+                         [](const auto& p) { return std::string(p.param); });
+
+// ---------------------------------------------------------------------------------------------
 // Minimised anyway.
 
 enum class Minimise { TheBox, TheMainWindow };

@@ -350,6 +350,11 @@ WindowId XClient::FocusedWindow() {
   return focus;
 }
 
+void XClient::SetInputFocus(WindowId window) {
+  XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+  XSync(display_, False);
+}
+
 bool XClient::HasFocus(WindowId window) {
   ::Window current = FocusedWindow();
   while (current != 0 && current != PointerRoot) {

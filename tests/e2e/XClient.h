@@ -100,6 +100,9 @@ public:
   WindowId FocusedWindow();
   // Whether the keyboard focus lies on the window or inside it.
   bool HasFocus(WindowId window);
+  // Puts the keyboard focus on the window behind the window manager's back, as `xdotool
+  // windowfocus` does, or as a window manager may leave it.
+  void SetInputFocus(WindowId window);
 
   // Asks the window to close the way a window manager does: WM_PROTOCOLS / WM_DELETE_WINDOW.
   void SendDeleteWindow(WindowId window);

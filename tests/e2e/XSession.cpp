@@ -71,7 +71,8 @@ bool SuiteWithoutSharedMemory() {
 
 std::string Name(WindowManager manager) { return manager == WindowManager::I3 ? "i3" : manager == WindowManager::None ? "no window manager" : "openbox"; }
 
-XSession::XSession(int width, int height, ServerMemory memory, WindowManager manager)
+XSession::XSession(int width, int height, ServerMemory memory, WindowManager manager,
+                   const std::vector<Monitor>& monitors)
     : memory_(memory == ServerMemory::Shared && SuiteWithoutSharedMemory() ? ServerMemory::WithoutMitShm : memory),
       manager_(manager) {
   mkdir(dir_.File("runtime").c_str(), 0700);
@@ -105,6 +106,7 @@ XSession::XSession(int width, int height, ServerMemory memory, WindowManager man
     throw std::runtime_error(std::string(error.what()) + "\n" + Logs());
   }
   close(fds[0]);
+  SetMonitors(monitors);
   if (manager_ == WindowManager::None) {
     return;
   }
@@ -131,6 +133,30 @@ XSession::XSession(int width, int height, ServerMemory memory, WindowManager man
     std::this_thread::sleep_for(20ms);
   }
   AwaitWindowManagerLoop(client);
+}
+
+// Xvfb has one output, "screen", and a monitor of its own over it all. The primary monitor takes
+// that output, which retires the server's own monitor; the others are made without one.
+void XSession::SetMonitors(const std::vector<Monitor>& monitors) {
+  // A size in millimetres at 96 dots per inch, as xrandr wants one beside the pixels.
+  const auto size = [](int px) { return std::to_string(px) + "/" + std::to_string(px * 254 / 960); };
+  for (const Monitor& monitor : monitors) {
+    ChildProcess::Options xrandr;
+    xrandr.argv = {"xrandr", "--setmonitor", (monitor.primary ? "*" : "") + monitor.name,
+                   size(monitor.area.width) + "x" + size(monitor.area.height) + "+" + std::to_string(monitor.area.x) +
+                       "+" + std::to_string(monitor.area.y),
+                   monitor.primary ? "screen" : "none"};
+    xrandr.env = ClientEnvironment();
+    xrandr.stdoutPath = dir_.File("xrandr.log");
+    xrandr.stderrPath = dir_.File("xrandr.err");
+    ChildProcess child(xrandr);
+    const auto status = child.WaitFor(30s);
+    if (!status || !status->exited || status->code != 0) {
+      throw std::runtime_error("xrandr --setmonitor " + monitor.name + " failed (" +
+                               (status ? status->Describe() : std::string("no answer in 30 s")) +
+                               "): " + ReadFile(dir_.File("xrandr.err")));
+    }
+  }
 }
 
 // openbox names itself on the root before its start-up is over. A map request that comes in

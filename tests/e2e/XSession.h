@@ -1,6 +1,7 @@
 #pragma once
 
 #include "e2e/ChildProcess.h"
+#include "e2e/XClient.h"
 
 #include <map>
 #include <memory>
@@ -32,10 +33,19 @@ enum class ServerMemory { Shared, WithoutMitShm, ApartFromClients };
 enum class WindowManager { Openbox, I3, None };
 std::string Name(WindowManager manager);
 
+// One monitor of a desktop that spreads the server's one screen over several, as RandR 1.5 lets
+// a user describe them (`xrandr --setmonitor`): where it lies and whether it is the primary one.
+struct Monitor {
+  std::string name;
+  Rect area;
+  bool primary = false;
+};
+
 class XSession {
 public:
+  // With `monitors`, the screen is divided into them before the window manager starts.
   XSession(int width, int height, ServerMemory memory = ServerMemory::Shared,
-           WindowManager manager = WindowManager::Openbox);
+           WindowManager manager = WindowManager::Openbox, const std::vector<Monitor>& monitors = {});
   ~XSession();
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
@@ -61,6 +71,7 @@ public:
   std::string Logs() const;
 
 private:
+  void SetMonitors(const std::vector<Monitor>& monitors);
   void AwaitWindowManagerLoop(XClient& client);
 
   TempDir dir_;
