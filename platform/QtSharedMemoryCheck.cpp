@@ -45,8 +45,11 @@ bool ThirtyTwoBitsAPixel(const xcb_setup_t* setup, std::uint8_t depth) {
   return false;
 }
 
-// Whether the server holds a segment under the id of one of ours that is not ours.
-bool ServerSeesStrangersSegments(xcb_connection_t* connection, int screenNumber) {
+// Whether Qt's painting is to hand its memory to the server by System V id: the server has
+// MIT-SHM and takes no file descriptors. Given descriptors, Qt has the server make the memory and
+// send it over: nothing to mix up. Shared pixmaps play no part: Qt only ever puts images from
+// its segments.
+bool QtHandsOverIds(xcb_connection_t* connection) {
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
   if (extension == nullptr || extension->present == 0) {
     return false;
@@ -56,18 +59,21 @@ bool ServerSeesStrangersSegments(xcb_connection_t* connection, int screenNumber)
   if (version == nullptr) {
     return false;
   }
-  // Given descriptors, Qt has the server make the memory and send it over: nothing to mix up.
-  const bool descriptors = version->shared_pixmaps == 0 || X11SharedSegment::TakesDescriptors(connection, *version);
+  const bool descriptors = X11SharedSegment::TakesDescriptors(connection, *version);
   std::free(version);
-  const xcb_screen_t* screen = Screen(xcb_get_setup(connection), screenNumber);
-  if (descriptors || screen == nullptr || !ThirtyTwoBitsAPixel(xcb_get_setup(connection), screen->root_depth)) {
+  return !descriptors;
+}
+
+// Whether the server holds a segment under the id of one of ours that is not ours.
+bool ServerSeesStrangersSegments(xcb_connection_t* connection, const xcb_screen_t& screen) {
+  if (!ThirtyTwoBitsAPixel(xcb_get_setup(connection), screen.root_depth)) {
     return false;
   }
   constexpr int kProbeWidth = 64;
   const auto probe = X11SharedSegment::Attach(connection, kProbeWidth * sizeof(std::uint32_t), false);
   // A server that cannot attach the probe at all (on another machine) refuses Qt's too, and Qt
   // copes with that itself.
-  return probe && !probe->MakeProvenPixmap(screen->root, screen->root_depth, kProbeWidth, 1);
+  return probe && !probe->ProveImagePuts(screen.root, screen.root_depth, kProbeWidth);
 }
 
 } // namespace
@@ -79,7 +85,11 @@ QtSharedMemoryCheck::QtSharedMemoryCheck() {
   int screenNumber = 0;
   connection_ = xcb_connect(nullptr, &screenNumber);
   // A display that cannot be reached is Qt's to report, as it would be anyway.
-  if (xcb_connection_has_error(connection_) == 0 && ServerSeesStrangersSegments(connection_, screenNumber)) {
+  if (xcb_connection_has_error(connection_) != 0 || !QtHandsOverIds(connection_)) {
+    return;
+  }
+  const xcb_screen_t* screen = Screen(xcb_get_setup(connection_), screenNumber);
+  if (screen != nullptr && ServerSeesStrangersSegments(connection_, *screen)) {
     setenv("QT_XCB_NO_MITSHM", "1", 1);
   }
 }
