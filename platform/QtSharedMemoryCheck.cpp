@@ -2,6 +2,8 @@
 
 #include "platform/X11SharedSegment.h"
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -47,8 +49,8 @@ bool ThirtyTwoBitsAPixel(const xcb_setup_t* setup, std::uint8_t depth) {
 
 // Whether Qt's painting is to hand its memory to the server by System V id: the server has
 // MIT-SHM and takes no file descriptors. Given descriptors, Qt has the server make the memory and
-// send it over: nothing to mix up. Shared pixmaps play no part: Qt only ever puts images from
-// its segments.
+// send it over: nothing to mix up, and no System V limit to meet. Shared pixmaps play no part:
+// Qt only ever puts images from its segments.
 bool QtHandsOverIds(xcb_connection_t* connection) {
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
   if (extension == nullptr || extension->present == 0) {
@@ -62,6 +64,20 @@ bool QtHandsOverIds(xcb_connection_t* connection) {
   const bool descriptors = X11SharedSegment::TakesDescriptors(connection, *version);
   std::free(version);
   return !descriptors;
+}
+
+// Whether the system gives a System V segment as large as a window over the whole screen. Qt
+// asks for one for each window it paints and, refused (a small kernel.shmmax), sends that
+// window's pixels over the socket after all, but says so on stderr at every new size.
+bool ScreenfulSegmentsCanBeHad(const xcb_screen_t& screen) {
+  // Qt's images of a screen of at least 15 bits have 4 bytes a pixel at most.
+  const std::size_t bytes = std::size_t{screen.width_in_pixels} * screen.height_in_pixels * 4;
+  const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (id < 0) {
+    return false;
+  }
+  shmctl(id, IPC_RMID, nullptr);
+  return true;
 }
 
 // Whether the server holds a segment under the id of one of ours that is not ours.
@@ -89,7 +105,7 @@ QtSharedMemoryCheck::QtSharedMemoryCheck() {
     return;
   }
   const xcb_screen_t* screen = Screen(xcb_get_setup(connection_), screenNumber);
-  if (screen != nullptr && ServerSeesStrangersSegments(connection_, *screen)) {
+  if (screen != nullptr && (!ScreenfulSegmentsCanBeHad(*screen) || ServerSeesStrangersSegments(connection_, *screen))) {
     setenv("QT_XCB_NO_MITSHM", "1", 1);
   }
 }
