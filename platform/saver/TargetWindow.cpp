@@ -4,6 +4,7 @@
 #include "platform/Canvas.h"
 #include "platform/Form.h"
 #include "platform/qt/FormWindow.h"
+#include "platform/HandlerGuard.h"
 #include "present/Presenter.h"
 #include "platform/qt/PresenterChoice.h"
 #include "platform/Screen.h"
@@ -132,14 +133,16 @@ public:
     case XCB_EXPOSE: {
       const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
       if (expose->window == target_.id_) {
-        target_.Exposed(expose->x, expose->y, expose->width, expose->height);
+        // Inside Qt's dispatch of the event, which cannot carry an exception: guarded as the
+        // handlers of the form's own window are.
+        GuardHandler([&] { target_.Exposed(expose->x, expose->y, expose->width, expose->height); });
       }
       return false;
     }
     case XCB_CONFIGURE_NOTIFY: {
       const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
       if (configure->window == target_.id_) {
-        target_.Resized(configure->width, configure->height);
+        GuardHandler([&] { target_.Resized(configure->width, configure->height); });
       }
       return false;
     }

@@ -3,6 +3,8 @@
 #include "present/x11/X11SharedSegment.h"
 #include "present/x11/Xcb.h"
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -42,21 +44,39 @@ bool ThirtyTwoBitsAPixel(const xcb_setup_t* setup, std::uint8_t depth) {
   return format != nullptr && format->bits_per_pixel == 32;
 }
 
-// Whether the server holds a segment under the id of one of ours that is not ours.
-bool ServerSeesStrangersSegments(xcb_connection_t* connection, int screenNumber) {
+// Whether Qt's painting is to hand its memory to the server by System V id: the server has
+// MIT-SHM and takes no file descriptors. Given descriptors, Qt has the server make the memory and
+// send it over: nothing to mix up, and no System V limit to meet. Shared pixmaps play no part:
+// Qt only ever puts images from its segments.
+bool QtHandsOverIds(xcb_connection_t* connection) {
   const auto version = X11SharedSegment::QueryVersion(connection);
-  if (!version) {
+  return version && !X11SharedSegment::TakesDescriptors(connection, *version);
+}
+
+// Whether the system gives a System V segment as large as a window over the whole screen. Qt
+// asks for one for each window it paints and, refused (a small kernel.shmmax), sends that
+// window's pixels over the socket after all, but says so on stderr at every new size.
+bool ScreenfulSegmentsCanBeHad(const xcb_screen_t& screen) {
+  // Qt's images of a screen of at least 15 bits have 4 bytes a pixel at most.
+  const std::size_t bytes = std::size_t{screen.width_in_pixels} * screen.height_in_pixels * 4;
+  const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (id < 0) {
     return false;
   }
-  // Given descriptors, Qt has the server make the memory and send it over: nothing to mix up.
-  const bool descriptors = version->shared_pixmaps == 0 || X11SharedSegment::TakesDescriptors(connection, *version);
-  const xcb_screen_t* screen = Screen(xcb_get_setup(connection), screenNumber);
-  if (descriptors || screen == nullptr || !ThirtyTwoBitsAPixel(xcb_get_setup(connection), screen->root_depth)) {
+  shmctl(id, IPC_RMID, nullptr);
+  return true;
+}
+
+// Whether the server holds a segment under the id of one of ours that is not ours.
+bool ServerSeesStrangersSegments(xcb_connection_t* connection, const xcb_screen_t& screen) {
+  if (!ThirtyTwoBitsAPixel(xcb_get_setup(connection), screen.root_depth)) {
     return false;
   }
+  constexpr int kProbeWidth = 64;
+  const auto probe = X11SharedSegment::Attach(connection, kProbeWidth * sizeof(std::uint32_t), false);
   // A server that cannot attach the probe at all (on another machine) refuses Qt's too, and Qt
   // copes with that itself.
-  return X11SharedSegment::Probe(connection, screen->root, screen->root_depth, false) == X11SharedSegment::Proof::NotOurs;
+  return probe && !probe->ProveImagePuts(screen.root, screen.root_depth, kProbeWidth);
 }
 
 } // namespace
@@ -68,7 +88,11 @@ QtSharedMemoryCheck::QtSharedMemoryCheck() {
   int screenNumber = 0;
   connection_ = xcb_connect(nullptr, &screenNumber);
   // A display that cannot be reached is Qt's to report, as it would be anyway.
-  if (xcb_connection_has_error(connection_) == 0 && ServerSeesStrangersSegments(connection_, screenNumber)) {
+  if (xcb_connection_has_error(connection_) != 0 || !QtHandsOverIds(connection_)) {
+    return;
+  }
+  const xcb_screen_t* screen = Screen(xcb_get_setup(connection_), screenNumber);
+  if (screen != nullptr && (!ScreenfulSegmentsCanBeHad(*screen) || ServerSeesStrangersSegments(connection_, *screen))) {
     setenv("QT_XCB_NO_MITSHM", "1", 1);
   }
 }

@@ -9,8 +9,11 @@ namespace platform {
 // memory under that id. A server in another IPC namespace (a container with the X socket
 // mounted in) may hold a stranger's segment under the same id, and the window would show that
 // instead. So where Qt would hand over ids, a probe of ours must first come back through the
-// server unchanged; otherwise Qt is told to send its pixels over the socket (QT_XCB_NO_MITSHM,
-// which Qt reads as it connects: this runs before the Qt application object exists).
+// server unchanged, put from our memory as Qt puts its images; otherwise Qt is told to send its
+// pixels over the socket (QT_XCB_NO_MITSHM, which Qt reads as it connects: this runs before the
+// Qt application object exists). It is told the same where the system refuses a segment the
+// size of the screen (a small kernel.shmmax): Qt would copy its pixels over the socket anyway,
+// after a warning on stderr for every window size it is refused.
 //
 // A connection of its own and a few round trips; nothing at all where Qt will not use X11. The
 // connection is held until the check goes, which is to be after Qt has connected: a server that

@@ -23,6 +23,36 @@ namespace {
 // memory holds it by accident.
 constexpr int kPatternPixels = 64;
 
+// A fresh random pattern, in `pattern` and in the first `count` pixels of `pixels`, ready for the
+// server to read; false if no randomness can be had.
+bool WritePattern(std::uint32_t (&pattern)[kPatternPixels], std::uint32_t* pixels, int count) {
+  if (getrandom(pattern, sizeof pattern, 0) != static_cast<ssize_t>(sizeof pattern)) {
+    return false;
+  }
+  std::copy(pattern, pattern + count, pixels);
+  raster::PixelSurface::FinishWrites();
+  return true;
+}
+
+// Whether the first `count` pixels of the top row of `drawable`, read back over the socket, are
+// the pattern. One round trip.
+bool ShowsPattern(xcb_connection_t* connection, xcb_drawable_t drawable, std::uint8_t depth,
+                  const std::uint32_t (&pattern)[kPatternPixels], int count) {
+  const auto image = Own(xcb_get_image_reply(connection,
+                                             xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0,
+                                                           static_cast<std::uint16_t>(count), 1, ~0U),
+                                             nullptr));
+  bool ours = image && xcb_get_image_data_length(image.get()) >= count * 4;
+  // Only the bits of the drawable's depth come back.
+  const std::uint32_t mask = depth >= 32 ? ~0U : (1U << depth) - 1U;
+  for (int i = 0; ours && i < count; ++i) {
+    std::uint32_t got = 0;
+    std::memcpy(&got, xcb_get_image_data(image.get()) + static_cast<std::size_t>(i) * 4, 4);
+    ours = ((got ^ pattern[i]) & mask) == 0;
+  }
+  return ours;
+}
+
 } // namespace
 
 bool X11SharedSegment::TakesDescriptors(xcb_connection_t* connection, const xcb_shm_query_version_reply_t& version) {
@@ -123,12 +153,10 @@ bool X11SharedSegment::MakeProvenPixmap(xcb_drawable_t window, std::uint8_t dept
     return false;
   }
   std::uint32_t pattern[kPatternPixels] = {};
-  if (getrandom(pattern, sizeof pattern, 0) != static_cast<ssize_t>(sizeof pattern)) {
+  const int count = std::min(kPatternPixels, width);
+  if (!WritePattern(pattern, Pixels(), count)) {
     return false;
   }
-  const int count = std::min(kPatternPixels, width);
-  std::copy(pattern, pattern + count, Pixels());
-  raster::PixelSurface::FinishWrites();
   // A stranger's segment too small for the pixmap is refused here.
   const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
   if (Own(xcb_request_check(connection_, xcb_shm_create_pixmap_checked(connection_, pixmap, window,
@@ -136,24 +164,46 @@ bool X11SharedSegment::MakeProvenPixmap(xcb_drawable_t window, std::uint8_t dept
                                                                        static_cast<std::uint16_t>(height), depth, id_, 0)))) {
     return false;
   }
-  const auto image = Own(xcb_get_image_reply(connection_,
-                                             xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, 0,
-                                                           static_cast<std::uint16_t>(count), 1, ~0U),
-                                             nullptr));
-  bool ours = image && xcb_get_image_data_length(image.get()) >= count * 4;
-  // Only the bits of the pixmap's depth come back.
-  const std::uint32_t mask = depth >= 32 ? ~0U : (1U << depth) - 1U;
-  for (int i = 0; ours && i < count; ++i) {
-    std::uint32_t got = 0;
-    std::memcpy(&got, xcb_get_image_data(image.get()) + static_cast<std::size_t>(i) * 4, 4);
-    ours = ((got ^ pattern[i]) & mask) == 0;
-  }
+  const bool ours = ShowsPattern(connection_, pixmap, depth, pattern, count);
   if (!ours) {
     xcb_free_pixmap(connection_, pixmap);
     return false;
   }
   pixmap_ = pixmap;
   return true;
+}
+
+bool X11SharedSegment::ProveImagePuts(xcb_drawable_t window, std::uint8_t depth, int width) {
+  if (width <= 0 || static_cast<std::size_t>(width) * sizeof(std::uint32_t) > bytes_) {
+    return false;
+  }
+  std::uint32_t pattern[kPatternPixels] = {};
+  const int count = std::min(kPatternPixels, width);
+  if (!WritePattern(pattern, Pixels(), count)) {
+    return false;
+  }
+  const auto size = static_cast<std::uint16_t>(count);
+  const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+  const xcb_gcontext_t gc = xcb_generate_id(connection_);
+  const auto pixmapMade = xcb_create_pixmap_checked(connection_, depth, pixmap, window, size, 1);
+  const auto gcMade = xcb_create_gc_checked(connection_, gc, pixmap, 0, nullptr);
+  // A stranger's segment too small for the image is refused here.
+  const auto put = xcb_shm_put_image_checked(connection_, pixmap, gc, size, 1, 0, 0, size, 1, 0, 0, depth,
+                                             XCB_IMAGE_FORMAT_Z_PIXMAP, 0, id_, 0);
+  // A put that failed leaves the new pixmap's contents undefined: only a put that went through
+  // proves anything. The answers to all three are in once the image is.
+  const bool shown = ShowsPattern(connection_, pixmap, depth, pattern, count);
+  const bool hasPixmap = !Own(xcb_request_check(connection_, pixmapMade));
+  const bool hasGc = !Own(xcb_request_check(connection_, gcMade));
+  const bool putDone = !Own(xcb_request_check(connection_, put));
+  if (hasGc) {
+    xcb_free_gc(connection_, gc);
+  }
+  if (hasPixmap) {
+    xcb_free_pixmap(connection_, pixmap);
+  }
+  xcb_flush(connection_);
+  return shown && putDone;
 }
 
 } // namespace platform

@@ -53,6 +53,12 @@ public:
   // pixmap, if it does not; the pattern is left for the caller to paint over.
   bool MakeProvenPixmap(xcb_drawable_t window, std::uint8_t depth, int width, int height);
 
+  // The same proof where no pixmap is made over the segment, for memory the server is to put
+  // images from (ShmPutImage, as Qt's painting does): the pattern, put from the segment into a
+  // pixmap of the server's own at `depth` for windows like `window`, comes back unchanged. The
+  // server only ever reads the segment here, so a stranger's is left as it was. One round trip.
+  bool ProveImagePuts(xcb_drawable_t window, std::uint8_t depth, int width);
+
   std::uint32_t* Pixels() const { return static_cast<std::uint32_t*>(memory_); }
   xcb_pixmap_t Pixmap() const { return pixmap_; } // 0 until proven
 

@@ -42,6 +42,11 @@ enum class Refusal { KernelInANamespaceOfItsOwn, PreloadedLibrary };
 struct RefusalCase {
   const char* name;
   Refusal refusal;
+  // The limit holds from the start, so the program shows itself with Qt's painting from the
+  // start, as it does on such a system, and Qt's own segments meet it too; else it comes only
+  // after the start (the test's way to refuse a segment to a presenter already chosen) and Qt
+  // is kept from segments of its own, which it would be refused with a warning on stderr.
+  bool fromTheStart = false;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -73,12 +78,14 @@ public:
   }
 
   // The program's environment. Memory handed over by file descriptor knows no segment limit, so
-  // the program is made to see a server that takes System V ids only, as old ones do; and Qt's
-  // painting, which takes over, sends its pixels over the socket, since its own segments would
-  // meet the same limit and Qt would say so on stderr.
-  void Prepare(std::map<std::string, std::string>& environment) const {
+  // the program is made to see a server that takes System V ids only, as old ones do; and unless
+  // the limit is there `fromTheStart`, Qt's painting, which takes over, sends its pixels over the
+  // socket, since its own segments would meet a limit the program could not know of at start.
+  void Prepare(std::map<std::string, std::string>& environment, bool fromTheStart) const {
     environment["LD_PRELOAD"] = TREVAN_SHM_WITHOUT_DESCRIPTORS;
-    environment["QT_XCB_NO_MITSHM"] = "1";
+    if (!fromTheStart) {
+      environment["QT_XCB_NO_MITSHM"] = "1";
+    }
     if (refusal_ == Refusal::PreloadedLibrary) {
       environment["LD_PRELOAD"] = std::string(TREVAN_FAILING_SEGMENTS) + ":" + TREVAN_SHM_WITHOUT_DESCRIPTORS;
       environment["TREVAN_TEST_SEGMENT_LIMIT"] = file_;
@@ -109,22 +116,32 @@ long NonBlackIn(const Screenshot& shot, const Rect& area) {
 
 // ---------------------------------------------------------------------------------------------
 // The shared segment cannot be had after the presenter was chosen: the window is resized while
-// the system allows only segments smaller than the new picture.
+// the system allows only segments smaller than the new picture. Or the system allows no segment
+// of the screen's size from the start: Qt paints from the start, and on through the resize, with
+// nothing said on stderr, though Qt's own segments meet the limit too.
 
 class LostSharedMemory : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(LostSharedMemory, AResizeUnderASmallSegmentLimitFallsBackToQtPaintingAndTheSprayGoesOn) {
   constexpr ScreenSize kScreen{1280, 1024};
   constexpr int kResizedHeight = 1000;
+  // Room for the probe a presenter is chosen by, not for the resized picture; nor, from the
+  // start, for a screenful.
+  constexpr std::size_t kResizedOutOfReach = std::size_t{4} << 20;
+  constexpr std::size_t kScreenOutOfReach = std::size_t{1} << 20;
+  const bool fromTheStart = GetParam().fromTheStart;
   TempDir dir;
   SegmentLimit limit(GetParam().refusal, dir);
   if (const std::string why = limit.Enter(); !why.empty()) {
     GTEST_SKIP() << "no IPC namespace of the test's own here (" << why << "); the preloaded case stands in";
   }
+  if (fromTheStart) {
+    ASSERT_TRUE(limit.Lower(kScreenOutOfReach));
+  }
   XSession session(kScreen.width, kScreen.height);
   XClient x(session.Display());
   auto environment = session.ClientEnvironment();
-  limit.Prepare(environment);
+  limit.Prepare(environment, fromTheStart);
   Program program(environment, session.Dir().Path());
   ChildProcess& process = program.Process();
   const long pid = process.Pid();
@@ -136,12 +153,12 @@ TEST_P(LostSharedMemory, AResizeUnderASmallSegmentLimitFallsBackToQtPaintingAndT
   ASSERT_FALSE(windows.empty()) << "the program ended at start:\n" << program.Stderr();
   const WindowId window = windows.front();
   ASSERT_TRUE(WaitUntil(10s, [&] { return NonBlack(x.Capture()) > 0; })) << "the spray never showed";
-  if (session.SharedMemory()) {
+  if (session.SharedMemory() && !fromTheStart) {
     ASSERT_TRUE(MapsSharedSegment(pid)) << "the program does not show its canvas from shared memory to begin with";
   }
-
-  // Room for the probe a presenter is chosen by, not for the resized picture.
-  ASSERT_TRUE(limit.Lower(std::size_t{4} << 20));
+  if (!fromTheStart) {
+    ASSERT_TRUE(limit.Lower(kResizedOutOfReach));
+  }
   x.RequestLeaveFullScreen(window);
   x.RequestResize(window, kScreen.width, kResizedHeight);
   ASSERT_TRUE(WaitUntil(10s, [&] {
@@ -183,6 +200,8 @@ TEST_P(LostSharedMemory, AResizeUnderASmallSegmentLimitFallsBackToQtPaintingAndT
 constexpr RefusalCase kRefusals[] = {
     {"KernelLimitInANamespaceOfItsOwn", Refusal::KernelInANamespaceOfItsOwn},
     {"PreloadedLimit", Refusal::PreloadedLibrary},
+    {"KernelLimitFromTheStart", Refusal::KernelInANamespaceOfItsOwn, true},
+    {"PreloadedLimitFromTheStart", Refusal::PreloadedLibrary, true},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, LostSharedMemory, testing::ValuesIn(kRefusals),
                          [](const auto& p) { return std::string(p.param.name); });

@@ -6,6 +6,7 @@
 
 #include "e2e/CanvasDump.h"
 #include "e2e/ChildProcess.h"
+#include "e2e/IpcNamespace.h"
 #include "e2e/XClient.h"
 #include "e2e/XSession.h"
 
@@ -48,6 +49,9 @@ bool WaitUntil(Clock::duration timeout, Condition&& condition, Clock::duration s
 enum class Handover {
   AsOffered,     // by file descriptor where the server takes one (MIT-SHM 1.2)
   SystemVIdOnly, // the server seems to take System V ids only, as old ones do
+  // ... and to make no pixmaps of shared memory either: the program cannot show its canvas from
+  // memory it shares, while Qt's painting still puts its images from segments of its own
+  SystemVIdOnlyWithoutPixmaps,
 };
 
 struct ReadBackCase {
@@ -73,8 +77,12 @@ TEST_P(ReadBack, TheWindowShowsTheCanvasPixelForPixelAndAgainOnceUncovered) {
   ChildProcess::Options options;
   options.argv = session.ClientCommand({TREVAN_FROZEN_PROGRAM, canvasPath, std::to_string(kLiveTicks)});
   options.env = session.ClientEnvironment();
-  if (param.handover == Handover::SystemVIdOnly) {
+  if (param.handover != Handover::AsOffered) {
     options.env["LD_PRELOAD"] = TREVAN_SHM_WITHOUT_DESCRIPTORS;
+  }
+  const bool withoutPixmaps = param.handover == Handover::SystemVIdOnlyWithoutPixmaps;
+  if (withoutPixmaps) {
+    options.env["TREVAN_TEST_SHM_WITHOUT_PIXMAPS"] = "1";
   }
   if (param.scale != 1.0) {
     std::ostringstream scale;
@@ -96,9 +104,15 @@ TEST_P(ReadBack, TheWindowShowsTheCanvasPixelForPixelAndAgainOnceUncovered) {
   // The way the picture reaches the screen is the one this display calls for. A server apart
   // from the program reads its memory only when handed a descriptor; under an id it would read
   // a stranger's, which the program must notice and leave alone.
-  const bool apartById = param.memory == ServerMemory::ApartFromClients && param.handover == Handover::SystemVIdOnly;
-  const bool sharing = session.SharedMemory() && param.scale == 1.0 && !apartById;
+  const bool apartById = param.memory == ServerMemory::ApartFromClients && param.handover != Handover::AsOffered;
+  const bool sharing = session.SharedMemory() && param.scale == 1.0 && !apartById && !withoutPixmaps;
   EXPECT_EQ(ReadFile(options.stdoutPath), std::string("presenter ") + (sharing ? "shared-memory" : "qt") + "\n");
+  // Qt's painting, for its part, shares its memory with a server that reads it, and with no
+  // other.
+  if (withoutPixmaps) {
+    EXPECT_EQ(MapsSharedSegment(program.Pid()), session.SharedMemory() && !apartById)
+        << "Qt's painting " << (MapsSharedSegment(program.Pid()) ? "holds a" : "holds no") << " shared segment";
+  }
 
   XClient x(session.Display());
   Differences d;
@@ -134,6 +148,12 @@ const ReadBackCase kReadBackCases[] = {
     {"ServerInAnotherIpcNamespaceAt1920x1080", 1920, 1080, 1.0, ServerMemory::ApartFromClients},
     {"ServerInAnotherIpcNamespaceBySystemVIdAt1920x1080", 1920, 1080, 1.0, ServerMemory::ApartFromClients,
      Handover::SystemVIdOnly},
+    // Qt's painting shows the canvas, handing the server its memory by id: proven before it is
+    // allowed to, though no pixmap can be made of it.
+    {"SharedMemoryBySystemVIdWithoutSharedPixmapsAt1920x1080", 1920, 1080, 1.0, ServerMemory::Shared,
+     Handover::SystemVIdOnlyWithoutPixmaps},
+    {"ServerInAnotherIpcNamespaceBySystemVIdWithoutSharedPixmapsAt1920x1080", 1920, 1080, 1.0,
+     ServerMemory::ApartFromClients, Handover::SystemVIdOnlyWithoutPixmaps},
     {"Scale2At1920x1080", 1920, 1080, 2.0, ServerMemory::Shared},
     {"Scale1_5At1920x1080", 1920, 1080, 1.5, ServerMemory::Shared},
 };

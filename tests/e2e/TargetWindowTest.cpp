@@ -20,8 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if !defined(TREVAN_FROZEN_PROGRAM) || !defined(TREVAN_FAILING_SEGMENTS)
-#error "TREVAN_FROZEN_PROGRAM and TREVAN_FAILING_SEGMENTS name the frozen build and the segment-refusing library"
+#if !defined(TREVAN_FROZEN_PROGRAM) || !defined(TREVAN_FAILING_SEGMENTS) || !defined(TREVAN_FAILING_ALLOCATIONS)
+#error "TREVAN_FROZEN_PROGRAM, TREVAN_FAILING_SEGMENTS and TREVAN_FAILING_ALLOCATIONS name the frozen build and the libraries the tests preload"
 #endif
 
 using namespace e2e;
@@ -198,6 +198,34 @@ INSTANTIATE_TEST_SUITE_P(Refusals, GivenWindowGrown,
                          testing::Values(SegmentRefusal{"KernelLimitInANamespaceOfItsOwn", true},
                                          SegmentRefusal{"PreloadedLimit", false}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// What the program does as the given window changes size can fail too: here the canvas's
+// memory for the new size cannot be had. Like a failure in any handler of the program's own, it
+// ends the program with its one line and status 1, though it arose inside Qt's dispatch of
+// another program's window events.
+TEST(GivenWindow, AFailureAsItIsResizedEndsTheProgramWithItsOneLineAndStatus1) {
+  // Without MIT-SHM the canvas keeps its pixels on the heap, where the library can refuse them.
+  XSession session(1024, 768, ServerMemory::WithoutMitShm);
+  XClient x(session.Display());
+  const WindowId window = x.MapCover(kGiven, kBlack);
+  const std::string limitFile = session.Dir().File("allocation-limit");
+  auto environment = session.ClientEnvironment();
+  environment["LD_PRELOAD"] = TREVAN_FAILING_ALLOCATIONS;
+  environment["TREVAN_TEST_ALLOCATION_LIMIT"] = limitFile;
+  Program program(environment, session.Dir().Path(), {"--window-id", IdText(window)});
+  const auto report = [&] { return "--- program stderr:\n" + program.Stderr() + session.Logs(); };
+  ASSERT_TRUE(WaitUntil(30s, [&] { return NonBlack(x.Capture(kGiven)) > 0 || !program.Process().Running(); }, 100ms))
+      << "the spray never showed\n" << report();
+  ASSERT_TRUE(program.Process().Running()) << program.Process().Status()->Describe() << "\n" << report();
+
+  // Room for the 320 x 240 picture, not for the 640 x 480 one.
+  ASSERT_TRUE(std::ofstream(limitFile) << (std::size_t{512} << 10));
+  x.ResizeWindow(window, kGrownWidth, kGrownHeight);
+  const auto ended = program.Process().WaitFor(kStartTimeout);
+  ASSERT_TRUE(ended) << "the program still ran " << kStartTimeout.count() << " s after its window grew\n" << report();
+  EXPECT_TRUE(ended->exited && ended->code == 1) << ended->Describe() << "\n" << report();
+  EXPECT_EQ(program.Stderr(), "trevan: std::bad_alloc\n");
+}
 
 TEST(GivenWindow, ItShowsTheCanvasPixelForPixelAndAgainOnceUncovered) {
   XSession session(1024, 768);
