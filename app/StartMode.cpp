@@ -2,6 +2,7 @@
 
 #include "app/ProgramName.h"
 #include "platform/TargetWindow.h"
+#include "runtime/PrintableText.h"
 
 #include <string_view>
 
@@ -40,7 +41,7 @@ StartMode ReadStartMode(int argc, char** argv) {
       }
       const auto id = platform::ParseWindowId(value);
       if (!id) {
-        mode.refusal = std::string(kProgramName) + ": '" + std::string(value) +
+        mode.refusal = std::string(kProgramName) + ": '" + runtime::Printable(value) +
                        "' is not a window id (a number, decimal or hexadecimal with 0x); " + kUsage;
         return mode;
       }
