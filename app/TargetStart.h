@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StartMode.h"
+#include "app/Options.h"
 #include "platform/TargetWindow.h"
 
 #include <memory>

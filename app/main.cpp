@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/ProgramName.h"
-#include "app/StartMode.h"
+#include "app/Options.h"
 #include "app/TargetStart.h"
 #include "app/Title.h"
 #include "app/Unit1.h"

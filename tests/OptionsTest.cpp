@@ -1,7 +1,7 @@
 // The ways of starting a screen-saver program is asked for, read from the command line: the
 // option that chose, the window id in each of its spellings, and the refusals with their line.
 
-#include "app/StartMode.h"
+#include "app/Options.h"
 #include "platform/TargetWindow.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/StartMode.h"
+#include "app/Options.h"
 
 #include "app/ProgramName.h"
 #include "platform/TargetWindow.h"
