@@ -400,7 +400,7 @@ int main(int argc, char** argv) {
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
   std::unique_ptr<platform::TargetWindow> target;
-  if (options.root && !(target = OpenTargetWindow(StartMode{StartMode::Root, 0, "--root", {}}))) {
+  if (options.root && !(target = OpenTargetWindow(StartMode{StartMode::Root, 0, "--root"}))) {
     return 1;
   }
   platform::Application->CreateForm(frm);
