@@ -12,6 +12,7 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -127,6 +128,17 @@ TEST(TextCodec, DecodesWindows1251) {
   EXPECT_EQ(AnsiToUtf8("\xB8\xA8"), "ёЁ");
   EXPECT_EQ(AnsiToUtf8("x\x98y"), "x\xEF\xBF\xBDy") << "the one undefined byte becomes U+FFFD";
   EXPECT_EQ(AnsiToUtf8(""), "");
+}
+
+TEST(TextCodec, EncodesWindows1251) {
+  EXPECT_EQ(Utf8ToAnsi("ТРЕВАН!"), "\xD2\xD0\xC5\xC2\xC0\xCD!");
+  EXPECT_EQ(Utf8ToAnsi("a\rb 100%"), "a\rb 100%");
+  EXPECT_EQ(Utf8ToAnsi("ёЁ№€"), "\xB8\xA8\xB9\x88");
+  EXPECT_EQ(Utf8ToAnsi(""), "");
+  EXPECT_EQ(AnsiToUtf8(Utf8ToAnsi("Для Ирмены")), "Для Ирмены");
+  EXPECT_THROW(Utf8ToAnsi("ä"), std::runtime_error) << "a letter the code page lacks";
+  EXPECT_THROW(Utf8ToAnsi("\xD0"), std::runtime_error) << "a text cut inside a character";
+  EXPECT_THROW(Utf8ToAnsi("x\xFFy"), std::runtime_error) << "a text that is not UTF-8";
 }
 
 // What a message shows of a text from outside: one line, nothing a terminal obeys, and still
