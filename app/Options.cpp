@@ -4,6 +4,7 @@
 #include "platform/TargetWindow.h"
 #include "runtime/PrintableText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -53,9 +54,8 @@ std::string Synopsis(bool answering) {
   return line + "]";
 }
 
-const std::string kUsage = "usage: " + Synopsis(false);
-
-std::string Refusal(const std::string& why) { return std::string(kProgramName) + ": " + why + "; " + kUsage; }
+// A command line that cannot be obeyed: why, and the usage, on one line.
+std::string Refusal(const std::string& why) { return std::string(kProgramName) + ": " + why + "; usage: " + Synopsis(false); }
 
 std::string HelpText() {
   std::string text = "Usage: " + Synopsis(true) + "\n       " + Synopsis(false) + "\n";
@@ -66,7 +66,7 @@ std::string HelpText() {
   constexpr std::size_t kHelpColumn = 18;
   for (const Option& option : kOptions) {
     std::string line = "  " + Term(option);
-    line.resize(kHelpColumn - 2, ' ');
+    line.resize(std::max(line.size(), kHelpColumn - 2), ' ');
     line += "  ";
     for (const char c : option.help) {
       line += c;
@@ -175,7 +175,9 @@ Options ReadOptions(int argc, char** argv) {
         refusal = Refusal("'" + runtime::Printable(*value) + "' is not a window id (a number, decimal or hexadecimal with 0x)");
       }
       break;
-    default:
+    case Kind::Window: // the form's own, as with no option
+    case Kind::Help:
+    case Kind::Version:
       break;
     }
   }
