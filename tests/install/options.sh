@@ -55,7 +55,7 @@ for args in "--bogus" "-x --fps" "-help" "--root=1" "---window" "--window"; do
   ((status == 1)) || fail "trevan $args without a display exits with $status, not the usual 1"
   [ "$err" = "trevan: cannot open display: DISPLAY is not set" ] || fail "trevan $args says: $err"
 done
-ok "other arguments are ignored, and --window is the start of old: without a display the program says so as it always does"
+ok "other arguments are ignored, and --window is the default start: without a display the program says so as it always does"
 
 # The screen-saver options are taken, with one dash as with two, and a value after = in both:
 # without a display each says that it needs one.
