@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StartMode.h"
+#include "app/Options.h"
 #include "platform/saver/TargetWindow.h"
 
 #include <memory>

@@ -1,6 +1,5 @@
-#include "app/CommandLine.h"
+#include "app/Options.h"
 #include "app/ProgramName.h"
-#include "app/StartMode.h"
 #include "app/TargetStart.h"
 #include "app/Title.h"
 #include "app/Unit1.h"
@@ -11,14 +10,11 @@
 #include <exception>
 
 int main(int argc, char** argv) {
-  if (const auto status = AnswerInformationOptions(argc, argv, kProgramName)) {
+  const Options options = ReadOptions(argc, argv);
+  if (const auto status = AnswerBeforeStarting(options)) {
     return *status;
   }
-  const StartMode mode = ReadStartMode(argc, argv);
-  if (!mode.refusal.empty()) {
-    std::fprintf(stderr, "%s\n", mode.refusal.c_str());
-    return 2;
-  }
+  const StartMode& mode = options.mode;
   const bool onTarget = mode.where != StartMode::OwnForm;
   if (onTarget && !platform::UseX11Only(kProgramName, mode.option.c_str())) {
     return 1;

@@ -14,7 +14,7 @@
 
 #include "app/RuntimeRandom.h"
 #include "app/ProgramName.h"
-#include "app/StartMode.h"
+#include "app/Options.h"
 #include "app/TargetStart.h"
 #include "app/Title.h"
 #include "app/Unit1.h"
@@ -400,7 +400,7 @@ int main(int argc, char** argv) {
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
   std::unique_ptr<platform::TargetWindow> target;
-  if (options.root && !(target = OpenTargetWindow(StartMode{StartMode::Root, 0, "--root", {}}))) {
+  if (options.root && !(target = OpenTargetWindow(StartMode{StartMode::Root, 0, "--root"}))) {
     return 1;
   }
   platform::Application->CreateForm(frm);

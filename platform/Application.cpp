@@ -7,6 +7,7 @@
 #include "present/x11/QtSharedMemoryCheck.h"
 #include "platform/Resources.h"
 #include "platform/Screen.h"
+#include "runtime/PrintableText.h"
 #include "runtime/TextCodec.h"
 #include "platform/qt/Utf8Locale.h"
 
@@ -33,22 +34,24 @@ std::string EnvOr(const char* name, const char* fallback) {
   return value != nullptr && *value != '\0' ? value : fallback;
 }
 
+// The names repeated come from the environment: shown with their control characters escaped,
+// so that a name cannot break the line or speak to the terminal. An empty DISPLAY is no display.
 std::string NoDisplayMessage() {
   const std::string& name = Application->ProgramName();
   const std::string platform = EnvOr("QT_QPA_PLATFORM", "");
+  const std::string display = EnvOr("DISPLAY", "");
   const bool wayland = platform.rfind("wayland", 0) == 0 || (platform.empty() && std::getenv("WAYLAND_DISPLAY") != nullptr &&
-                                                             std::getenv("DISPLAY") == nullptr);
+                                                             display.empty());
   if (wayland) {
-    return name + ": cannot connect to the Wayland display '" + EnvOr("WAYLAND_DISPLAY", "wayland-0") + "'";
+    return name + ": cannot connect to the Wayland display '" + runtime::Printable(EnvOr("WAYLAND_DISPLAY", "wayland-0")) + "'";
   }
   if (!platform.empty() && platform.rfind("xcb", 0) != 0) {
-    return name + ": cannot start the '" + platform + "' window-system platform";
+    return name + ": cannot start the '" + runtime::Printable(platform) + "' window-system platform";
   }
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') {
+  if (display.empty()) {
     return name + ": cannot open display: DISPLAY is not set";
   }
-  return name + ": cannot open display '" + display + "'";
+  return name + ": cannot open display '" + runtime::Printable(display) + "'";
 }
 
 } // namespace

@@ -11,7 +11,10 @@ namespace {
 
 class Converter {
 public:
-  Converter() : handle_(iconv_open("UTF-8", "CP1251")) {
+  // `replacement`, in the target's encoding, stands for a byte the source's lacks; without one
+  // such a byte is an error.
+  Converter(const char* to, const char* from, std::string_view replacement)
+      : handle_(iconv_open(to, from)), replacement_(replacement) {
     if (handle_ == reinterpret_cast<iconv_t>(-1)) {
       throw std::runtime_error("the Windows-1251 code page is not available (glibc gconv modules missing)");
     }
@@ -31,12 +34,11 @@ public:
       if (iconv(handle_, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1)) {
         break;
       }
-      if (errno != EILSEQ && errno != EINVAL) {
+      if ((errno != EILSEQ && errno != EINVAL) || replacement_.empty()) {
         throw std::runtime_error("Windows-1251 conversion failed");
       }
       // One undefined byte: replace it and go on with the rest.
-      static constexpr char kReplacement[] = "\xEF\xBF\xBD";
-      for (char c : std::string_view(kReplacement, 3)) {
+      for (char c : replacement_) {
         *dst++ = c;
         --dstLeft;
       }
@@ -49,12 +51,18 @@ public:
 
 private:
   iconv_t handle_;
+  std::string_view replacement_;
 };
 
 } // namespace
 
 std::string AnsiToUtf8(const AnsiString& text) {
-  static Converter converter;
+  static Converter converter("UTF-8", "CP1251", "\xEF\xBF\xBD");
+  return converter.Convert(text);
+}
+
+AnsiString Utf8ToAnsi(const std::string& text) {
+  static Converter converter("CP1251", "UTF-8", {});
   return converter.Convert(text);
 }
 

@@ -1,4 +1,5 @@
 #include "runtime/IntToStr.h"
+#include "runtime/PrintableText.h"
 #include "runtime/Random.h"
 #include "runtime/TextCodec.h"
 #include "runtime/Trunc.h"
@@ -11,6 +12,9 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 
 using namespace runtime;
 
@@ -125,5 +129,60 @@ TEST(TextCodec, DecodesWindows1251) {
   EXPECT_EQ(AnsiToUtf8("x\x98y"), "x\xEF\xBF\xBDy") << "the one undefined byte becomes U+FFFD";
   EXPECT_EQ(AnsiToUtf8(""), "");
 }
+
+TEST(TextCodec, EncodesWindows1251) {
+  EXPECT_EQ(Utf8ToAnsi("ТРЕВАН!"), "\xD2\xD0\xC5\xC2\xC0\xCD!");
+  EXPECT_EQ(Utf8ToAnsi("a\rb 100%"), "a\rb 100%");
+  EXPECT_EQ(Utf8ToAnsi("ёЁ№€"), "\xB8\xA8\xB9\x88");
+  EXPECT_EQ(Utf8ToAnsi(""), "");
+  EXPECT_EQ(AnsiToUtf8(Utf8ToAnsi("Для Ирмены")), "Для Ирмены");
+  EXPECT_THROW(Utf8ToAnsi("ä"), std::runtime_error) << "a letter the code page lacks";
+  EXPECT_THROW(Utf8ToAnsi("\xD0"), std::runtime_error) << "a text cut inside a character";
+  EXPECT_THROW(Utf8ToAnsi("x\xFFy"), std::runtime_error) << "a text that is not UTF-8";
+}
+
+// What a message shows of a text from outside: one line, nothing a terminal obeys, and still
+// readable where it was harmless.
+struct PrintableCase {
+  const char* name;
+  std::string_view given;
+  const char* shown;
+};
+
+const PrintableCase kPrintableCases[] = {
+    {"PlainDisplayName", ":0.1", ":0.1"},
+    {"Empty", "", ""},
+    {"NewlineAndEscapeSequence", "evil\nline2\x1b[31m", "evil\\nline2\\e[31m"},
+    {"NamedControls", "\a\b\t\v\f\r", "\\a\\b\\t\\v\\f\\r"},
+    {"OtherControlsInHex", std::string_view("a\0b\x01\x1f\x7f", 6), "a\\x00b\\x01\\x1f\\x7f"},
+    {"BackslashDoubled", "C:\\x41", "C:\\\\x41"},
+    {"QuotesAndSpacesKept", "it's a \"name\"", "it's a \"name\""},
+    {"CyrillicKept", "дисплей ТРЕВАН!", "дисплей ТРЕВАН!"},
+    {"FourByteCharacterKept", "\xF0\x9F\x8E\x86", "\xF0\x9F\x8E\x86"},
+    {"Utf8C1ControlEscaped", "a\xC2\x9B" "31mb\xC2\x85", "a\\u009b31mb\\u0085"},
+    {"FirstCharacterPastC1Kept", "\xC2\xA0", "\xC2\xA0"},
+    {"LoneC1ByteEscaped", "\x9b" "31m", "\\x9b31m"},
+    {"Windows1251BytesEscaped", "\xD2\xD0\xC5", "\\xd2\\xd0\\xc5"},
+    {"TruncatedSequenceAtTheEnd", "ab\xE2\x82", "ab\\xe2\\x82"},
+    {"BrokenContinuation", "\xD0\n", "\\xd0\\n"},
+    {"OverlongSlash", "\xC0\xAF", "\\xc0\\xaf"},
+    {"OverlongThreeBytes", "\xE0\x80\xAF", "\\xe0\\x80\\xaf"},
+    {"Surrogate", "\xED\xA0\x80", "\\xed\\xa0\\x80"},
+    {"PastTheLastCodePoint", "\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+    {"LastCodePointKept", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+};
+
+class PrintableText : public testing::TestWithParam<PrintableCase> {};
+
+TEST_P(PrintableText, ShowsOutsideTextOnOneLineWithControlsEscaped) {
+  const std::string shown = Printable(GetParam().given);
+  EXPECT_EQ(shown, GetParam().shown);
+  for (const char c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_FALSE(byte < 0x20 || byte == 0x7F) << "a control byte is left in: " << shown;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintableText, testing::ValuesIn(kPrintableCases), CaseName());
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/qt/QtMessages.h"
 
+#include "runtime/PrintableText.h"
+
 #include <QGuiApplication>
 #include <QString>
 #include <qpa/qplatformnativeinterface.h>
@@ -23,9 +25,10 @@ bool Set(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+// Qt's text may repeat what it was given from outside (a display name, say).
 std::string FirstLine(const QString& message) {
   const std::string text = message.toStdString();
-  return text.substr(0, text.find('\n'));
+  return runtime::Printable(text.substr(0, text.find('\n')));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/qt/PresenterChoice.h"
 #include "platform/Screen.h"
 #include "present/x11/Xcb.h"
+#include "runtime/PrintableText.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -35,9 +36,10 @@ std::string Hex(std::uint32_t id) {
   return text;
 }
 
+// As messages show it: the environment's text, escaped.
 std::string DisplayName() {
   const char* display = std::getenv("DISPLAY");
-  return display != nullptr ? display : "";
+  return runtime::Printable(display != nullptr ? display : "");
 }
 
 xcb_connection_t* Connection() {
@@ -170,7 +172,7 @@ std::unique_ptr<TargetWindow> TargetWindow::OpenRoot() {
   if (const char* given = std::getenv("XSCREENSAVER_WINDOW"); given != nullptr && *given != '\0') {
     const auto id = ParseWindowId(given);
     if (!id) {
-      throw TargetWindowError(std::string("XSCREENSAVER_WINDOW is '") + given + "', not a window id");
+      throw TargetWindowError("XSCREENSAVER_WINDOW is '" + runtime::Printable(given) + "', not a window id");
     }
     return Open(*id);
   }

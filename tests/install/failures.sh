@@ -35,6 +35,18 @@ done
 expect_refusal "missing Wayland socket in XDG_RUNTIME_DIR" \
   "trevan: cannot connect to the Wayland display 'missing'" WAYLAND_DISPLAY=missing QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR="$tmp"
 
+# Names from the environment are repeated with their control characters escaped, on one line:
+# a new line or an escape sequence in DISPLAY must not reach the terminal as one.
+expect_refusal "a DISPLAY with a new line and an escape sequence" \
+  "trevan: cannot open display 'evil\nline2\e[31m'" DISPLAY=$'evil\nline2\e[31m'
+expect_refusal "a WAYLAND_DISPLAY with a terminal title sequence" \
+  "trevan: cannot connect to the Wayland display 'w\e]0;owned\a'" WAYLAND_DISPLAY=$'w\e]0;owned\a' QT_QPA_PLATFORM=wayland
+expect_refusal "a QT_QPA_PLATFORM with a carriage return" \
+  "trevan: cannot start the 'linuxfb:fb=$tmp/no-fb0\rok' window-system platform" QT_QPA_PLATFORM=$'linuxfb:fb='"$tmp"$'/no-fb0\rok'
+expect_refusal "an empty DISPLAY" "trevan: cannot open display: DISPLAY is not set" DISPLAY=
+expect_refusal "an empty DISPLAY beside a missing Wayland socket" \
+  "trevan: cannot connect to the Wayland display 'missing'" DISPLAY= WAYLAND_DISPLAY=missing
+
 start_xvfb 8
 expect_refusal "an 8-bit X screen" "trevan: the screen has 8-bit colour; trevan needs at least 15-bit colour" \
   DISPLAY="$display"

@@ -19,7 +19,9 @@ unused=:$((4000 + RANDOM % 1000))
 while [ -e "/tmp/.X11-unix/X${unused#:}" ]; do unused=:$((${unused#:} + 1)); done
 
 usage="usage: trevan [--window | --root | --window-id ID]"
-# status # stderr # environment (space-separated) # arguments
+# status # stderr # environment (space-separated) # arguments. In the environment and the
+# arguments \n, \e and the like stand for the control characters themselves (printf %b); what
+# the program says repeats them escaped, which in the stderr column is written as it shows.
 cases=(
   "2#trevan: --window-id needs a window id; $usage#DISPLAY=$display#--window-id"
   "2#trevan: 'zz' is not a window id (a number, decimal or hexadecimal with 0x); $usage#DISPLAY=$display#--window-id zz"
@@ -33,12 +35,18 @@ cases=(
   "1#trevan: --root draws on an X11 window and needs an X11 display, but DISPLAY is not set##--root"
   "1#trevan: --window-id draws on an X11 window and needs an X11 display, but DISPLAY is not set#WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=$tmp#--window-id 0x400008"
   "1#trevan: cannot open display '$unused'#DISPLAY=$unused#--root"
+  "1#trevan: cannot open display '$unused\\e[2J\\n'#DISPLAY=$unused\\e[2J\\n#--root"
+  "1#trevan: XSCREENSAVER_WINDOW is '0x1\\nfake line\\e[31m', not a window id#DISPLAY=$display XSCREENSAVER_WINDOW=0x1\\nfake\\x20line\\e[31m#--root"
+  "2#trevan: '1\\r\\x7f\\e]0;x\\a' is not a window id (a number, decimal or hexadecimal with 0x); $usage#DISPLAY=$display#--window-id 1\\r\\x7f\\e]0;x\\a"
+  "2#trevan: '\\e[8m' is not a window id (a number, decimal or hexadecimal with 0x); $usage#DISPLAY=$display#--window-id=\\e[8m"
 )
 
 for entry in "${cases[@]}"; do
   IFS='#' read -r want line envs args <<<"$entry"
   read -ra env <<<"$envs"
   read -ra argv <<<"$args"
+  for i in "${!env[@]}"; do printf -v 'env[i]' %b "${env[i]}"; done
+  for i in "${!argv[@]}"; do printf -v 'argv[i]' %b "${argv[i]}"; done
   env -i PATH=/usr/bin:/bin HOME="$tmp" "${env[@]}" "$TREVAN_PROGRAM" "${argv[@]}" >"$tmp/out" 2>"$tmp/err" &
   program=$!
   stopped() { ! running "$program"; }

@@ -1,0 +1,207 @@
+#include "app/Options.h"
+
+#include "app/ProgramName.h"
+#include "platform/saver/TargetWindow.h"
+#include "runtime/PrintableText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+enum class Kind { Help, Version, Window, Root, WindowId };
+
+struct Option {
+  Kind kind;
+  std::string_view name;
+  // The value's name in the usage and the help, for an option that takes one.
+  std::string_view value;
+  // Screen-saver programs have long taken their options with one dash as well as two.
+  bool oneDashToo;
+  // Its lines in the help.
+  std::string_view help;
+};
+
+// Every option there is. The help, the usage and the reader below are made from it.
+constexpr Option kOptions[] = {
+    {Kind::Help, "--help", {}, false, "show this help and exit"},
+    {Kind::Version, "--version", {}, false, "show the version and exit"},
+    {Kind::Window, "--window", {}, true, "the program's own full-screen window (the default)"},
+    {Kind::Root, "--root", {}, true,
+     "as a screen saver: draw on the window in XSCREENSAVER_WINDOW,\n"
+     "or else on the root window; ends on SIGTERM, SIGINT or SIGHUP"},
+    {Kind::WindowId, "--window-id", "ID", true, "draw on the X11 window ID (decimal, or hexadecimal with 0x)"},
+};
+
+// --help and --version are answered and end the program; the others choose how it starts.
+bool Answers(const Option& option) { return option.kind == Kind::Help || option.kind == Kind::Version; }
+
+std::string Term(const Option& option) {
+  return std::string(option.name) + (option.value.empty() ? "" : " " + std::string(option.value));
+}
+
+// "trevan [--window | --root | --window-id ID]": the options that answer, or those that start.
+std::string Synopsis(bool answering) {
+  std::string line = std::string(kProgramName) + " [";
+  std::string_view separator;
+  for (const Option& option : kOptions) {
+    if (Answers(option) == answering) {
+      line += std::string(separator) + Term(option);
+      separator = " | ";
+    }
+  }
+  return line + "]";
+}
+
+// A command line that cannot be obeyed: why, and the usage, on one line.
+std::string Refusal(const std::string& why) { return std::string(kProgramName) + ": " + why + "; usage: " + Synopsis(false); }
+
+std::string HelpText() {
+  std::string text = "Usage: " + Synopsis(true) + "\n       " + Synopsis(false) + "\n";
+  text += "A full-screen fountain of coloured sparks.\n"
+          "\n"
+          "Keys: Escape ends the program; Enter or Left arrow shows how far the spray has grown.\n"
+          "\n";
+  constexpr std::size_t kHelpColumn = 18;
+  for (const Option& option : kOptions) {
+    std::string line = "  " + Term(option);
+    line.resize(std::max(line.size(), kHelpColumn - 2), ' ');
+    line += "  ";
+    for (const char c : option.help) {
+      line += c;
+      if (c == '\n') {
+        line.append(kHelpColumn, ' ');
+      }
+    }
+    text += line + "\n";
+  }
+  return text + "\n"
+                "Give one of --window, --root and --window-id at most; they may be written with\n"
+                "one dash too, and ID after = (-window-id=ID). The display is the one in DISPLAY\n"
+                "or WAYLAND_DISPLAY; --root and --window-id need X11 (DISPLAY). See " +
+         kProgramName + "(6).\n";
+}
+
+std::string VersionText() {
+  return std::string(kProgramName) + " " TREVAN_VERSION "\n"
+         "Copyright (C) 2026 the trevan developers\n"
+         "License MIT: <https://opensource.org/licenses/MIT>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+int Print(const std::string& text) {
+  // As GNU programs do: output that could not be written (a full disk, a closed pipe) is an error.
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "%s: cannot write to standard output\n", kProgramName);
+    return 1;
+  }
+  return 0;
+}
+
+// One argument read as an option: which, as the user spelled its name, and the value written
+// after '=', if any.
+struct Spelled {
+  const Option* option = nullptr;
+  std::string_view name;
+  std::optional<std::string_view> value;
+};
+
+Spelled Spelling(std::string_view argument) {
+  const std::size_t equals = argument.find('=');
+  const std::string_view name = argument.substr(0, equals);
+  for (const Option& option : kOptions) {
+    if (name == option.name || (option.oneDashToo && name == option.name.substr(1))) {
+      if (equals == std::string_view::npos) {
+        return {&option, name, std::nullopt};
+      }
+      // A value given to an option that takes none makes an argument of another kind.
+      return option.value.empty() ? Spelled{} : Spelled{&option, name, argument.substr(equals + 1)};
+    }
+  }
+  return {};
+}
+
+} // namespace
+
+Options ReadOptions(int argc, char** argv) {
+  Options read;
+  std::string refusal;
+  const Option* chosen = nullptr;
+  std::string_view chosenName;
+  for (int i = 1; i < argc; ++i) {
+    const Spelled spelled = Spelling(argv[i]);
+    if (spelled.option == nullptr) {
+      continue;
+    }
+    const Option& option = *spelled.option;
+    if (Answers(option)) {
+      if (read.request == Options::Start) {
+        read.request = option.kind == Kind::Help ? Options::ShowHelp : Options::ShowVersion;
+      }
+      continue;
+    }
+    std::optional<std::string_view> value = spelled.value;
+    if (!option.value.empty() && !value && i + 1 < argc) {
+      value = argv[++i];
+    }
+    if (!refusal.empty()) {
+      // The first fault found is the one told; what follows is still read for --help.
+      continue;
+    }
+    // Which window to draw on is one choice: a second one, even the same again, would leave
+    // the user to guess which of them was taken.
+    if (chosen == &option) {
+      refusal = Refusal(std::string(spelled.name) + " is given twice");
+      continue;
+    }
+    if (chosen != nullptr) {
+      refusal = Refusal(std::string(chosenName) + " and " + std::string(spelled.name) + " cannot be given together");
+      continue;
+    }
+    chosen = &option;
+    chosenName = spelled.name;
+    switch (option.kind) {
+    case Kind::Root:
+      read.mode = StartMode{StartMode::Root, 0, std::string(spelled.name)};
+      break;
+    case Kind::WindowId:
+      if (!value) {
+        refusal = Refusal(std::string(spelled.name) + " needs a window id");
+      } else if (const auto id = platform::ParseWindowId(*value)) {
+        read.mode = StartMode{StartMode::WindowId, *id, std::string(spelled.name)};
+      } else {
+        refusal = Refusal("'" + runtime::Printable(*value) + "' is not a window id (a number, decimal or hexadecimal with 0x)");
+      }
+      break;
+    case Kind::Window: // the form's own, as with no option
+    case Kind::Help:
+    case Kind::Version:
+      break;
+    }
+  }
+  if (read.request == Options::Start && !refusal.empty()) {
+    read.request = Options::Refuse;
+    read.refusal = refusal;
+  }
+  if (read.request != Options::Start) {
+    read.mode = StartMode{};
+  }
+  return read;
+}
+
+std::optional<int> AnswerBeforeStarting(const Options& options) {
+  switch (options.request) {
+  case Options::ShowHelp:
+    return Print(HelpText());
+  case Options::ShowVersion:
+    return Print(VersionText());
+  case Options::Refuse:
+    std::fprintf(stderr, "%s\n", options.refusal.c_str());
+    return 2;
+  case Options::Start:
+    break;
+  }
+  return std::nullopt;
+}
