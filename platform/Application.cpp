@@ -158,11 +158,19 @@ void TApplication::Run() {
     return;
   }
   mainForm_->Show();
+  int status = 0;
   if (!handlerFailure_) {
-    QApplication::exec();
+    status = QApplication::exec();
   }
   if (handlerFailure_) {
     std::rethrow_exception(std::exchange(handlerFailure_, nullptr));
+  }
+  // Newer Qt ends the loop where older Qt ended the process when the window system goes, and it
+  // may do so without a word: the end is still the program's one line and a failure status,
+  // said before Qt is torn down and has its say.
+  messages_->FailIfDisconnected();
+  if (status != 0) {
+    messages_->Fail(programName_ + ": the window system ended the program (status " + std::to_string(status) + ")");
   }
 }
 
