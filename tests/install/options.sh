@@ -4,7 +4,8 @@
 source "$(dirname "$0")/lib.sh"
 
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+process_census "$tmp/census"
+trap 'status=$?; nothing_left "$tmp/census" "${unused:-}" || status=1; rm -rf "$tmp"; exit $status' EXIT
 
 # run ENV... -- ARGS...: the program in a bare environment; sets status, out and err.
 run() {
