@@ -97,7 +97,7 @@ void TApplication::Initialize() {
   // must fail like any other write, so that Qt reports the broken connection and the program
   // ends with its one line, instead of being killed by SIGPIPE without a word.
   std::signal(SIGPIPE, SIG_IGN);
-  KeepToTheSessionBusThereIs();
+  StartNoSessionBus();
   messages_ = std::make_unique<QtMessages>(programName_.c_str(), NoDisplayMessage);
   messages_->Starting();
   {

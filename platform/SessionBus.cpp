@@ -31,7 +31,7 @@ constexpr const char* kNoBus = "unix:path=/dev/null";
 
 } // namespace
 
-void KeepToTheSessionBusThereIs() {
+void StartNoSessionBus() {
   if (!SessionBusNamed()) {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
   }

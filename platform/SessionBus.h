@@ -11,6 +11,6 @@ namespace platform {
 // given an address that is refused at once, and starts nothing. Where there is a bus, nothing
 // changes.
 // Changes the environment: call it before Qt starts, while the process has one thread.
-void KeepToTheSessionBusThereIs();
+void StartNoSessionBus();
 
 } // namespace platform
