@@ -1,8 +1,8 @@
 # Where the desktop has a D-Bus session bus, the program uses it as Qt always does: named in
 # DBUS_SESSION_BUS_ADDRESS, or the user's own bus in XDG_RUNTIME_DIR. Qt connects to it as the
-# program runs (its accessibility bridge), so the program shows up on that bus. Where there is
-# none, the program starts none (dbus-launch would): like every start, each leaves nothing
-# behind (lib.sh checks that on the way out).
+# program runs (its accessibility bridge), so the program shows up on that bus. Like every
+# start, each leaves nothing behind (lib.sh checks that on the way out); the starts without a
+# bus, where dbus-launch would start one, are those of every other test.
 source "$(dirname "$0")/lib.sh"
 
 private_x_session
@@ -49,17 +49,3 @@ with_bus() {
 with_bus "a bus in DBUS_SESSION_BUS_ADDRESS" "$tmp/given-bus" DBUS_SESSION_BUS_ADDRESS="unix:path=$tmp/given-bus"
 mkdir -m 700 "$tmp/runtime"
 with_bus "the user's bus in XDG_RUNTIME_DIR" "$tmp/runtime/bus" XDG_RUNTIME_DIR="$tmp/runtime"
-
-# No bus at all: the program runs without one, and the check on the way out shows it started
-# none.
-env -i PATH=/usr/bin:/bin HOME="$tmp" DISPLAY="$display" "$TREVAN_PROGRAM" 2>"$tmp/err" &
-program=$!
-shown_or_ended() { ! running "$program" || DISPLAY=$display xdotool search --onlyvisible --pid "$program" >/dev/null 2>&1; }
-wait_until 30 shown_or_ended || fail "no bus: no window of the program showed within 30 s"
-running "$program" || fail "no bus: the program ended: $(tail -n5 "$tmp/err")"
-kill -TERM "$program"
-wait "$program" 2>/dev/null || true
-program=
-[ ! -s "$tmp/err" ] || fail "no bus: the program wrote to stderr: $(head -n5 "$tmp/err")"
-nothing_left "$tmp/census" "$display" || exit 1
-ok "no bus: the program ran, said nothing and started no bus of its own"
