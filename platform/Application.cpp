@@ -7,6 +7,7 @@
 #include "present/x11/QtSharedMemoryCheck.h"
 #include "platform/Resources.h"
 #include "platform/Screen.h"
+#include "platform/qt/SessionBus.h"
 #include "runtime/PrintableText.h"
 #include "runtime/TextCodec.h"
 #include "platform/qt/Utf8Locale.h"
@@ -99,6 +100,7 @@ void TApplication::Initialize() {
   // must fail like any other write, so that Qt reports the broken connection and the program
   // ends with its one line, instead of being killed by SIGPIPE without a word.
   std::signal(SIGPIPE, SIG_IGN);
+  StartNoSessionBus();
   messages_ = std::make_unique<QtMessages>(programName_.c_str(), NoDisplayMessage);
   messages_->Starting();
   {
@@ -160,11 +162,19 @@ void TApplication::Run() {
     return;
   }
   mainForm_->Show();
+  int status = 0;
   if (!handlerFailure_) {
-    QApplication::exec();
+    status = QApplication::exec();
   }
   if (handlerFailure_) {
     std::rethrow_exception(std::exchange(handlerFailure_, nullptr));
+  }
+  // Newer Qt ends the loop where older Qt ended the process when the window system goes, and it
+  // may do so without a word: the end is still the program's one line and a failure status,
+  // said before Qt is torn down and has its say.
+  messages_->FailIfDisconnected();
+  if (status != 0) {
+    messages_->Fail(programName_ + ": the window system ended the program (status " + std::to_string(status) + ")");
   }
 }
 

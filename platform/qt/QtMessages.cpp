@@ -7,6 +7,7 @@
 #include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,6 +70,9 @@ void QtMessages::Starting() {
 void QtMessages::Started() {
   starting_ = false;
   RestoreStderr();
+  if (auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+    x11_ = x11->connection();
+  }
   // QT_WAYLAND_RECONNECT (Qt 6.6 on) asks Qt to connect again instead of ending: then a lost
   // connection is no last word.
   if (qGuiApp != nullptr && QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
@@ -79,7 +83,30 @@ void QtMessages::Started() {
   }
 }
 
-void QtMessages::Closing() { wayland_ = nullptr; }
+void QtMessages::Closing() {
+  wayland_ = nullptr;
+  x11_ = nullptr;
+}
+
+std::string QtMessages::LostConnection() const {
+  // libwayland keeps the error that ended the connection, xcb that it has ended; reading either
+  // is safe from any thread.
+  if (void* display = wayland_.load()) {
+    if (const int error = wl_display_get_error(static_cast<wl_display*>(display)); error != 0) {
+      return std::string(program_) + ": lost the connection to the Wayland compositor (" + std::strerror(error) + ")";
+    }
+  }
+  if (void* connection = x11_.load(); connection != nullptr && xcb_connection_has_error(static_cast<xcb_connection_t*>(connection)) != 0) {
+    return std::string(program_) + ": lost the connection to the X server";
+  }
+  return {};
+}
+
+void QtMessages::FailIfDisconnected() {
+  if (const std::string line = LostConnection(); !line.empty()) {
+    Fail(line);
+  }
+}
 
 void QtMessages::RestoreStderr() {
   // The saved copy stays open (see savedStderr_): fd 2 becomes the user's stderr again and the
@@ -120,13 +147,7 @@ void QtMessages::Handle(QtMsgType type, const QMessageLogContext& context, const
   if (self == nullptr) {
     return;
   }
-  // libwayland keeps the error that ended the connection; reading it is safe from any thread.
-  if (void* display = self->wayland_.load()) {
-    if (const int error = wl_display_get_error(static_cast<wl_display*>(display)); error != 0) {
-      self->Fail(std::string(self->program_) + ": lost the connection to the Wayland compositor (" +
-                 std::strerror(error) + ")");
-    }
-  }
+  self->FailIfDisconnected();
   if (type == QtFatalMsg) {
     self->Fail(self->starting_ ? self->startFailure_() : std::string(self->program_) + ": " + FirstLine(message));
   }

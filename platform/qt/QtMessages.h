@@ -18,10 +18,11 @@ namespace platform {
 // - once running, Qt's warnings are printed as Qt prints them, but each text only once and no
 //   more than kMostTexts texts in all, so a fault repeated on every frame cannot flood the
 //   terminal;
-// - a lost Wayland compositor is a fatal error like any other: Qt only warns and then ends the
-//   process itself (status 1 up to Qt 6.4, 255 from 6.5 on, its text or none at all when two of
-//   its threads race), so the first message Qt gives once the connection has failed becomes the
-//   program's one line and status 1 instead;
+// - a lost Wayland compositor or X server is a fatal error like any other: Qt only warns and
+//   then ends the process itself (for Wayland status 1 up to Qt 6.4, 255 from 6.5 on, its text
+//   or none at all when two of its threads race) or, on newer Qt, only its event loop, so the
+//   first message Qt gives once the connection has failed becomes the program's one line and
+//   status 1 instead;
 // - QT_LOGGING_RULES or QT_DEBUG_PLUGINS (or WAYLAND_DEBUG, for libwayland) in the environment
 //   ask for diagnostics: then all of them are printed, start-up included, and only the fatal
 //   handling stays.
@@ -41,6 +42,10 @@ public:
   // The Qt application object is about to go, and its connection with it: no longer watched.
   void Closing();
 
+  // If the connection to the window system has failed, ends the process with the program's
+  // line for that, as Fail does; for a loop that ended without a word from Qt.
+  void FailIfDisconnected();
+
   // Ends the process with `line` on stderr and status 1; usable at any time, from any thread.
   // Should two threads fail at once, one line is written, and the other thread waits for the end.
   [[noreturn]] void Fail(const std::string& line);
@@ -49,6 +54,8 @@ private:
   static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
   void Write(const std::string& text) const;
   void RestoreStderr();
+  // The program's line for a failed connection to the window system; empty while it stands.
+  std::string LostConnection() const;
 
   static constexpr std::size_t kMostTexts = 100;
 
@@ -69,6 +76,8 @@ private:
   // The Wayland display Qt is connected to, or null: once its connection has failed, whatever Qt
   // says is its last word before it ends the process.
   std::atomic<void*> wayland_{nullptr};
+  // The same for the X server's xcb connection.
+  std::atomic<void*> x11_{nullptr};
   std::atomic<bool> failing_{false};
   // The texts passed on so far.
   std::mutex printedGuard_;

@@ -1,5 +1,9 @@
 #include "e2e/ChildProcess.h"
 
+#include "e2e/Leftovers.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -55,7 +59,7 @@ std::string FindProgram(const std::string& name, const std::map<std::string, std
 
 } // namespace
 
-ChildProcess::ChildProcess(const Options& options) {
+ChildProcess::ChildProcess(const Options& options) : leavesNothing_(options.leavesNothing) {
   if (options.argv.empty()) {
     throw std::invalid_argument("ChildProcess: no program");
   }
@@ -156,8 +160,8 @@ void ChildProcess::Stop(Clock::duration grace) {
     return;
   }
   if (Running()) {
-    kill(-pid_, SIGTERM);
-    kill(-pid_, SIGCONT); // a stopped child must run to hear the SIGTERM
+    kill(pid_, SIGTERM);
+    kill(pid_, SIGCONT); // a stopped child must run to hear the SIGTERM
     if (!WaitFor(grace)) {
       kill(-pid_, SIGKILL);
       int raw = 0;
@@ -166,8 +170,27 @@ void ChildProcess::Stop(Clock::duration grace) {
       }
     }
   }
+  if (leavesNothing_) {
+    ExpectGroupEnded();
+  }
   // Anything the child started in its group goes with it.
   kill(-pid_, SIGKILL);
+}
+
+// What the child started and did not take with it stays in its process group, unless it made a
+// session of its own (and then the display it carries gives it away: see ProcessCensus).
+void ChildProcess::ExpectGroupEnded() {
+  constexpr auto kExitTimeout = 10s; // for what is on its way out on a loaded machine
+  std::vector<Leftover> left;
+  const auto deadline = Clock::now() + kExitTimeout;
+  while (!(left = GroupMembers(pid_)).empty() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  if (!left.empty()) {
+    ADD_FAILURE() << Describe(left, " of the process group of " + std::to_string(pid_) + " still ran " +
+                                        std::to_string(kExitTimeout.count()) + " s after it ended (" +
+                                        (status_ ? status_->Describe() : std::string("not reaped")) + ")");
+  }
 }
 
 TempDir::TempDir() {

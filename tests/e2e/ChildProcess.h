@@ -23,6 +23,9 @@ struct ExitStatus {
 // A process the suite started. It is the leader of its own process group and dies with the test
 // binary even if that crashes (PR_SET_PDEATHSIG), and the destructor stops and reaps whatever is
 // left of the group, so no test leaves a server, a window manager or a program behind.
+// It is stopped as its callers stop it, a screen-saver daemon or a session: SIGTERM to it alone.
+// What it started goes only by its own doing then, and for the program under test
+// (Options::leavesNothing) anything of its group that outlives it fails the test.
 class ChildProcess {
 public:
   struct Options {
@@ -31,6 +34,7 @@ public:
     std::string stdoutPath = "/dev/null";
     std::string stderrPath = "/dev/null";
     std::vector<int> keepFds; // descriptors the child inherits under their own numbers
+    bool leavesNothing = false; // the group must have ended with the child, or the test fails
   };
 
   explicit ChildProcess(const Options& options);
@@ -48,11 +52,14 @@ public:
   std::optional<ExitStatus> Status() const { return status_; }
 
   void Signal(int signal) const;
-  // SIGTERM to the group, a grace period, then SIGKILL; always reaps the child.
+  // SIGTERM to the child, a grace period, then SIGKILL to the group; always reaps the child.
   void Stop(Clock::duration grace = 2s);
 
 private:
+  void ExpectGroupEnded();
+
   pid_t pid_ = -1;
+  bool leavesNothing_ = false;
   Clock::time_point started_;
   std::optional<ExitStatus> status_;
 };

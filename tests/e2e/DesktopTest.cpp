@@ -249,7 +249,7 @@ void PrintTo(const ServerLoss& loss, std::ostream* os) { *os << loss.name; }
 
 class ServerDeath : public testing::TestWithParam<std::tuple<ScreenSize, ServerLoss>> {};
 
-TEST_P(ServerDeath, EndsTheProgramWithinTwoSecondsAndAFailureStatus) {
+TEST_P(ServerDeath, EndsTheProgramWithinTwoSecondsWithItsOneLineAndStatus1) {
   const auto [size, loss] = GetParam();
   Desktop desktop(size);
   ASSERT_TRUE(desktop.Launch());
@@ -263,7 +263,9 @@ TEST_P(ServerDeath, EndsTheProgramWithinTwoSecondsAndAFailureStatus) {
   const auto status = desktop.Process().WaitFor(2s - (Clock::now() - lost));
   ASSERT_TRUE(status) << "the program still ran 2 s after its X server died";
   EXPECT_TRUE(status->exited) << "it did not exit but was " << status->Describe();
-  EXPECT_NE(status->code, 0) << "losing the display is a failure, yet the program reported success";
+  EXPECT_EQ(status->code, 1) << "losing the display is a failure, reported as such whatever Qt does";
+  // Its own line, whatever Qt says on the way out.
+  EXPECT_EQ(desktop.TheProgram().Stderr(), "trevan: lost the connection to the X server\n");
 }
 
 constexpr ServerLoss kLosses[] = {

@@ -41,6 +41,7 @@ Program::Program(const std::map<std::string, std::string>& environment, const st
   options.env = environment;
   options.stdoutPath = stdoutPath_;
   options.stderrPath = stderrPath_;
+  options.leavesNothing = true;
   process_ = std::make_unique<ChildProcess>(options);
 }
 

@@ -91,6 +91,7 @@ TEST_P(ReadBack, TheWindowShowsTheCanvasPixelForPixelAndAgainOnceUncovered) {
   }
   options.stdoutPath = session.Dir().File("frozen.out");
   options.stderrPath = session.Dir().File("frozen.err");
+  options.leavesNothing = true;
   ChildProcess program(options);
   const auto report = [&] { return "--- program stderr:\n" + ReadFile(options.stderrPath) + session.Logs(); };
 

@@ -237,6 +237,7 @@ TEST(GivenWindow, ItShowsTheCanvasPixelForPixelAndAgainOnceUncovered) {
   options.env = session.ClientEnvironment();
   options.stdoutPath = session.Dir().File("frozen.out");
   options.stderrPath = session.Dir().File("frozen.err");
+  options.leavesNothing = true;
   ChildProcess program(options);
   const auto report = [&] { return "--- program stderr:\n" + ReadFile(options.stderrPath) + session.Logs(); };
 

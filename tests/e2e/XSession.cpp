@@ -1,5 +1,6 @@
 #include "e2e/XSession.h"
 
+#include "e2e/Leftovers.h"
 #include "e2e/XClient.h"
 
 #include <algorithm>
@@ -95,6 +96,7 @@ XSession::XSession(int width, int height, ServerMemory memory, WindowManager man
     server.argv.insert(server.argv.begin(), prefix.begin(), prefix.end());
   }
   server.env = BaseEnvironment(dir_);
+  server.env[kSessionPart] = "server";
   server.stderrPath = dir_.File("xvfb.log");
   server.keepFds = {fds[1]};
   server_ = std::make_unique<ChildProcess>(server);
@@ -108,6 +110,7 @@ XSession::XSession(int width, int height, ServerMemory memory, WindowManager man
   close(fds[0]);
   SetMonitors(monitors);
   if (manager_ == WindowManager::None) {
+    census_ = std::make_unique<ProcessCensus>(display_);
     return;
   }
 
@@ -121,6 +124,7 @@ XSession::XSession(int width, int height, ServerMemory memory, WindowManager man
   ChildProcess::Options wm;
   wm.argv = manager_ == WindowManager::I3 ? std::vector<std::string>{"i3"} : std::vector<std::string>{"openbox", "--sm-disable"};
   wm.env = ClientEnvironment();
+  wm.env[kSessionPart] = "window-manager";
   wm.stdoutPath = dir_.File("wm.log");
   wm.stderrPath = dir_.File("wm.err");
   windowManager_ = std::make_unique<ChildProcess>(wm);
@@ -133,6 +137,7 @@ XSession::XSession(int width, int height, ServerMemory memory, WindowManager man
     std::this_thread::sleep_for(20ms);
   }
   AwaitWindowManagerLoop(client);
+  census_ = std::make_unique<ProcessCensus>(display_);
 }
 
 // Xvfb has one output, "screen", and a monitor of its own over it all. The primary monitor takes
@@ -186,6 +191,9 @@ void XSession::AwaitWindowManagerLoop(XClient& client) {
 }
 
 XSession::~XSession() {
+  // Whatever the case started on this display has ended by now; the server still runs, so
+  // that a process which would end with it shows here.
+  census_->ExpectNoneLeft("the case ended");
   // The window manager first, so that it does not see its server vanish.
   windowManager_.reset();
   server_.reset();

@@ -10,6 +10,7 @@
 
 namespace e2e {
 
+class ProcessCensus;
 class XClient;
 
 // A private X desktop: Xvfb on a display number it picks itself (-displayfd), and a window
@@ -65,7 +66,8 @@ public:
   static constexpr int kStrangersSegments = 8;
   const TempDir& Dir() const { return dir_; }
 
-  // The X server dies under its clients.
+  // The X server dies under its clients. When the session ends, whatever was started on it
+  // since it came up must have ended too, or the case fails (see ProcessCensus).
   void KillServer(int signal);
   // What the server and the window manager said, for a failure report.
   std::string Logs() const;
@@ -80,6 +82,7 @@ private:
   std::string display_;
   std::unique_ptr<ChildProcess> server_;
   std::unique_ptr<ChildProcess> windowManager_;
+  std::unique_ptr<ProcessCensus> census_;
 };
 
 } // namespace e2e

@@ -85,26 +85,107 @@ wait_until_slowly() {
   done
 }
 
+# What the program may leave on the machine once it has ended: nothing. A process it started
+# for itself (a session bus it launched, say) outlives it without being its child any more, and
+# is known by what it carries: the test's display in its environment or on its command line, or
+# an XDG_RUNTIME_DIR of the test's own. The processes that ran at the census and this script's
+# own (its server and compositor among them) do not count.
+
+# process_census FILE: every process that runs now, as "pid start-time" lines.
+process_census() {
+  local stat line pid fields
+  for stat in /proc/[0-9]*/stat; do
+    { read -r line <"$stat"; } 2>/dev/null || continue
+    pid=${stat#/proc/}
+    read -ra fields <<<"${line##*) }"
+    echo "${pid%/stat} ${fields[19]}"
+  done >"$1"
+}
+
+# left_behind CENSUS DISPLAY [RUNTIME]: "pid command" of each live process not in CENSUS and not
+# of this script, that carries DISPLAY (if not empty) or an XDG_RUNTIME_DIR at or under RUNTIME.
+left_behind() {
+  local census=$1 display=$2 runtime=${3:-} stat line pid p t fields carries own entry
+  local -A before=() parent=()
+  local new=() env=() argv=()
+  while read -r p t; do before[$p]=$t; done <"$census"
+  for stat in /proc/[0-9]*/stat; do
+    { read -r line <"$stat"; } 2>/dev/null || continue
+    pid=${stat#/proc/}
+    pid=${pid%/stat}
+    read -ra fields <<<"${line##*) }"
+    [[ ${fields[0]} != [ZX] ]] || continue # ended, only not waited for
+    parent[$pid]=${fields[1]}
+    [ "${before[$pid]:-}" = "${fields[19]}" ] || new+=("$pid")
+  done
+  for pid in "${new[@]}"; do
+    own=0
+    for ((p = pid; p > 1; p = ${parent[$p]:-0})); do
+      [ "$p" != "$$" ] || { own=1; break; }
+    done
+    ((own == 0)) || continue
+    { mapfile -d '' env <"/proc/$pid/environ" && mapfile -d '' argv <"/proc/$pid/cmdline"; } 2>/dev/null || continue
+    carries=0
+    for entry in "${env[@]}"; do
+      if [ -n "$display" ] && [[ $entry == "DISPLAY=$display" || $entry == "DISPLAY=$display".* ]]; then carries=1; fi
+      if [ -n "$runtime" ] && [[ $entry == "XDG_RUNTIME_DIR=$runtime" || $entry == "XDG_RUNTIME_DIR=$runtime"/* ]]; then carries=1; fi
+    done
+    for entry in "${argv[@]}"; do
+      if [ -n "$display" ] && [[ $entry == "$display" || $entry == "$display".* ]]; then carries=1; fi
+    done
+    ((carries == 0)) || echo "$pid ${argv[*]}"
+  done
+}
+
+# nothing_left CENSUS DISPLAY [RUNTIME]: waits up to 10 s for what left_behind names to end (it
+# may be on its way out on a loaded machine); false, naming and killing them, if some did not.
+nothing_left() {
+  local left end=$((SECONDS + 10))
+  while left=$(left_behind "$@") && [ -n "$left" ]; do
+    ((SECONDS < end)) || break
+    sleep 0.05
+  done
+  [ -n "$left" ] || return 0
+  kill -KILL $(cut -d' ' -f1 <<<"$left") 2>/dev/null || true
+  echo "FAIL: the program left processes behind (that carry ${2:-XDG_RUNTIME_DIR $3}, 10 s after it ended):
+$left" >&2
+  return 1
+}
+
 # private_x_session: a temporary directory in tmp, and on exit the program ($program) and the X
-# server ($xvfb) the test started stopped and the directory removed.
+# server ($xvfb) the test started stopped and the directory removed; a process the program left
+# on the server fails the test then.
 private_x_session() {
   tmp=$(mktemp -d)
   xvfb=
   program=
+  process_census "$tmp/census"
   trap end_private_x_session EXIT
 }
 
 end_private_x_session() {
-  [ -z "$program" ] || kill -KILL "$program" 2>/dev/null || true
+  local status=$?
+  [ -z "$program" ] || { kill -KILL "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true; }
+  [ -z "$xvfb" ] || nothing_left "$tmp/census" "$display" || status=1
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null
   rm -rf "$tmp"
+  exit "$status"
+}
+
+# stop_xvfb: the test's X server stopped, once nothing the program started is left on it.
+stop_xvfb() {
+  [ -n "$xvfb" ] || return 0
+  nothing_left "$tmp/census" "$display" || exit 1
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
 }
 
 # start_xvfb DEPTH: a private X server, in place of any the test started before, with one
 # 1024 x 768 screen of DEPTH bits; sets display.
 start_xvfb() {
-  [ -z "$xvfb" ] || { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; }
+  stop_xvfb
   rm -f "$tmp/display"
   # -noreset: without it the server resets when its last client leaves, and a program still
   # connecting at that moment is refused the display.
@@ -121,15 +202,18 @@ weston_workspace() {
   work=$(mktemp -d)
   chmod 700 "$work"
   weston= program=
-  trap 'stop_all; [ -n "${TREVAN_KEEP:-}" ] || rm -rf "$work"' EXIT
+  process_census "$work/census"
+  trap 'status=$?; stop_all || status=1; [ -n "${TREVAN_KEEP:-}" ] || rm -rf "$work"; exit $status' EXIT
 }
+# stop_all: false if the program left a process behind in the workspace's runtime directories.
 stop_all() {
-  local pid
-  for pid in "$program" "$weston"; do
-    [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null || true
-  done
+  local left=0
+  [ -z "$program" ] || { kill -KILL "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true; }
+  nothing_left "$work/census" "" "$work" || left=1
+  [ -z "$weston" ] || kill -KILL "$weston" 2>/dev/null || true
   wait 2>/dev/null || true
   program= weston=
+  return $left
 }
 
 # start_headless_weston RUNTIME SOCKET WIDTH HEIGHT [WESTON OPTIONS]: weston's desktop shell on

@@ -7,7 +7,8 @@
 source "$(dirname "$0")/lib.sh"
 
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+process_census "$tmp/census"
+trap 'status=$?; nothing_left "$tmp/census" "${unused:-}" || status=1; rm -rf "$tmp"; exit $status' EXIT
 
 # Every argument given to the program, one a line, for the check at the end.
 : >"$tmp/tried"

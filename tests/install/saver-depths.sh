@@ -21,7 +21,7 @@ spray_shows() {
 for server in "16-bit colour:-screen 0 640x480x16" "no MIT-SHM:-screen 0 640x480x24 -extension MIT-SHM"; do
   name=${server%%:*}
   read -ra args <<<"${server#*:}"
-  [ -z "$xvfb" ] || { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; }
+  stop_xvfb
   rm -f "$tmp/display"
   Xvfb -displayfd 3 "${args[@]}" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
   xvfb=$!

@@ -14,11 +14,15 @@ runtime=$(mktemp -d)
 chmod 700 "$runtime"
 weston=
 program=
+process_census "$runtime/census"
 cleanup() {
-  [ -z "$program" ] || kill -KILL "$program" 2>/dev/null || true
+  local status=$?
+  [ -z "$program" ] || { kill -KILL "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true; }
+  nothing_left "$runtime/census" "" "$runtime" || status=1
   [ -z "$weston" ] || kill -KILL "$weston" 2>/dev/null || true
   wait 2>/dev/null
   rm -rf "$runtime"
+  exit "$status"
 }
 trap cleanup EXIT
 
