@@ -242,3 +242,13 @@ weston_screenshot() {
   shot=$(ls "$dir"/*.png 2>/dev/null | head -n1)
   [ -n "$shot" ] || fail "no screenshot in $dir"
 }
+
+# pixels_unlike A B: how many pixels of picture A differ from picture B (ImageMagick's absolute
+# error count, no fuzz). ImageMagick 6 prints the bare count and 7 the count with its normalised
+# share in brackets ("0 (0)"), so the count is taken as the first word; anything else compare
+# says (pictures of different sizes, a file it cannot read) comes out whole, never as a count.
+pixels_unlike() {
+  local said
+  said=$(compare -metric AE "$1" "$2" null: 2>&1) || true
+  if [[ $said =~ ^([0-9][0-9.e+]*)( \(.*\))?$ ]]; then echo "${BASH_REMATCH[1]}"; else echo "$said"; fi
+}

@@ -33,7 +33,7 @@ lit=$(convert "$runtime/canvas.ppm" -fill white +opaque black -format '%[fx:roun
 ((lit > 1000)) || fail "the canvas holds only $lit lit pixels, too few for a match to mean anything"
 matches() {
   weston_screenshot "$runtime" "$socket" "$runtime/shot"
-  count=$(compare -metric AE "$shot" "$expected" null: 2>&1 || true)
+  count=$(pixels_unlike "$shot" "$expected")
   [ "$count" = 0 ]
 }
 count=

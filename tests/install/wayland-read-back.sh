@@ -18,12 +18,6 @@ source "$(dirname "$0")/lib.sh"
 : "${TREVAN_FROZEN_PROGRAM:?the frozen build of the program}"
 weston_workspace
 
-# differences SHOT: screen pixels unlike the canvas enlarged by the case's scale (ImageMagick's
-# absolute error count, with no fuzz).
-differences() {
-  compare -metric AE "$1" "$expected" null: 2>&1 || true
-}
-
 # run_case NAME WIDTH HEIGHT OUTPUT_SCALE QT_SCALE_FACTOR PRESENTER
 run_case() {
   name=$1
@@ -53,7 +47,7 @@ run_case() {
   local count
   matches() {
     weston_screenshot "$runtime" "$socket" "$runtime/still"
-    count=$(differences "$shot")
+    count=$(pixels_unlike "$shot" "$expected")
     [ "$count" = 0 ]
   }
   wait_until_slowly 10 matches || fail "$name: $count screen pixels differ from the canvas (${width}x$height, $lit lit)"
