@@ -102,9 +102,9 @@ TEST_P(BoxWindow, IsAModalDialogOfTheMainWindowWithACloseButtonOnlyCentredWithIt
   ASSERT_TRUE(desktop.BoxGone(3s)) << "the close request left the box open";
   ASSERT_TRUE(desktop.Process().Running()) << "closing the box ended the program";
   ASSERT_TRUE(desktop.TypeInto(main, "Escape"));
-  const auto status = desktop.Process().WaitFor(2s);
-  ASSERT_TRUE(status) << "the program still ran 2 s after Escape";
-  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  ASSERT_TRUE(EndedAfter("Escape", Clock::now(), desktop.Process()));
+  const ExitStatus status = *desktop.Process().Status();
+  EXPECT_TRUE(status.exited && status.code == 0) << status.Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, BoxWindow, testing::ValuesIn(kScreens),
@@ -360,9 +360,9 @@ TEST_P(Minimised, TheBoxIsBackFocusedWithinASecondAndEscapeStillDismissesIt) {
   EXPECT_TRUE(x.Viewable(main));
   EXPECT_TRUE(KeepsChangingForASecond(desktop, {}));
   ASSERT_TRUE(desktop.TypeInto(main, "Escape"));
-  const auto status = desktop.Process().WaitFor(1s);
-  ASSERT_TRUE(status) << "the program still ran 1 s after the second Escape";
-  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  ASSERT_TRUE(EndedAfter("the second Escape", Clock::now(), desktop.Process()));
+  const ExitStatus status = *desktop.Process().Status();
+  EXPECT_TRUE(status.exited && status.code == 0) << status.Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Minimised,
