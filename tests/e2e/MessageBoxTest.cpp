@@ -320,7 +320,7 @@ void PrintTo(Minimise what, std::ostream* os) { *os << (what == Minimise::TheBox
 class Minimised : public testing::TestWithParam<std::tuple<ScreenSize, Minimise>> {};
 
 // A minimise request, as a task-bar sends it, for the box or for the window it belongs to
-// (openbox minimises the two together). Within a second the box is back, shown and focused;
+// (openbox minimises the two together). The box comes back, shown and focused, at once;
 // Escape dismisses it and the program runs on; a second Escape ends the program.
 TEST_P(Minimised, TheBoxIsBackFocusedAndEscapeStillDismissesIt) {
   const auto [size, what] = GetParam();
