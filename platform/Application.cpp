@@ -5,6 +5,7 @@
 #include "platform/QtSharedMemoryCheck.h"
 #include "platform/Resources.h"
 #include "platform/Screen.h"
+#include "platform/SessionBus.h"
 #include "runtime/TextCodec.h"
 #include "platform/Utf8Locale.h"
 
@@ -96,6 +97,7 @@ void TApplication::Initialize() {
   // must fail like any other write, so that Qt reports the broken connection and the program
   // ends with its one line, instead of being killed by SIGPIPE without a word.
   std::signal(SIGPIPE, SIG_IGN);
+  KeepToTheSessionBusThereIs();
   messages_ = std::make_unique<QtMessages>(programName_.c_str(), NoDisplayMessage);
   messages_->Starting();
   {
