@@ -252,7 +252,7 @@ void PrintTo(const ServerLoss& loss, std::ostream* os) { *os << loss.name; }
 
 class ServerDeath : public testing::TestWithParam<std::tuple<ScreenSize, ServerLoss>> {};
 
-TEST_P(ServerDeath, EndsTheProgramWithAFailureStatus) {
+TEST_P(ServerDeath, EndsTheProgramWithinTwoSecondsAndAFailureStatus) {
   const auto [size, loss] = GetParam();
   Desktop desktop(size);
   ASSERT_TRUE(desktop.Launch());
@@ -269,9 +269,9 @@ TEST_P(ServerDeath, EndsTheProgramWithAFailureStatus) {
   std::cout << "the X server ended " << std::chrono::duration_cast<std::chrono::milliseconds>(gone - told).count()
             << " ms after the signal\n";
   ASSERT_TRUE(EndedAfter("its X server ended", gone, desktop.Process()));
-  const ExitStatus status = *desktop.Process().Status();
-  EXPECT_TRUE(status.exited) << "it did not exit but was " << status.Describe();
-  EXPECT_NE(status.code, 0) << "losing the display is a failure, yet the program reported success";
+  const auto status = desktop.Process().Status();
+  EXPECT_TRUE(status->exited) << "it did not exit but was " << status->Describe();
+  EXPECT_NE(status->code, 0) << "losing the display is a failure, yet the program reported success";
 }
 
 constexpr ServerLoss kLosses[] = {
