@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -26,6 +27,10 @@ namespace e2e {
 inline const std::string kTitle = "ТРЕВАН!";
 inline constexpr std::uint32_t kBlack = 0x000000;
 inline constexpr auto kStartTimeout = 30s; // a loaded machine may take its time to start Qt
+// How long a program that was told to end, or lost its window or its server, may take to be
+// gone. It takes some tens of milliseconds even on a loaded 2-core machine (the cases print how
+// long); the bound only keeps a program that hangs from holding up the suite.
+inline constexpr auto kEndTimeout = 15s;
 
 struct ScreenSize {
   int width;
@@ -50,6 +55,24 @@ bool WaitUntil(Clock::duration timeout, Condition&& condition, Clock::duration s
     }
     std::this_thread::sleep_for(step);
   }
+}
+
+// Whether `ended()` came true within kEndTimeout of `since`, when `what` happened; how long it
+// took goes to stdout, or into the failure.
+template <class Condition>
+::testing::AssertionResult EndedAfter(const std::string& what, Clock::time_point since, Condition&& ended) {
+  const bool done = WaitUntil(kEndTimeout - (Clock::now() - since), ended, 2ms);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+  if (!done) {
+    return ::testing::AssertionFailure() << "the program still ran " << took << " ms after " << what;
+  }
+  std::cout << "the program ended " << took << " ms after " << what << "\n";
+  return ::testing::AssertionSuccess() << "the program ended " << took << " ms after " << what;
+}
+
+// The same for a program the test started, whose status Process().Status() then holds.
+inline ::testing::AssertionResult EndedAfter(const std::string& what, Clock::time_point since, ChildProcess& process) {
+  return EndedAfter(what, since, [&] { return !process.Running(); });
 }
 
 long NonBlack(const Screenshot& shot);

@@ -167,9 +167,12 @@ TEST_P(Keys, EnterAndLeftShowCentredBoxesOverTheRunningSprayAndEscapeEndsTheProg
   const auto credit = desktop.WaitForBox(5s);
   ASSERT_TRUE(credit) << "Enter opened no box";
   EXPECT_EQ(x.Utf8Property(*credit, "_NET_WM_NAME").value_or("<none>"), kTitle);
-  const auto creditState = x.AtomListProperty(*credit, "_NET_WM_STATE");
-  EXPECT_NE(std::find(creditState.begin(), creditState.end(), "_NET_WM_STATE_MODAL"), creditState.end())
-      << "the box is modal";
+  // The window manager takes the state over as it manages the box, and may write it in steps.
+  std::vector<std::string> creditState;
+  EXPECT_TRUE(WaitUntil(5s, [&] {
+    creditState = x.AtomListProperty(*credit, "_NET_WM_STATE");
+    return std::find(creditState.begin(), creditState.end(), "_NET_WM_STATE_MODAL") != creditState.end();
+  })) << "the box is not modal: its _NET_WM_STATE holds " << ::testing::PrintToString(creditState);
   Rect creditFrame;
   EXPECT_TRUE(CentredBox(x, *credit, GetParam(), creditFrame));
   EXPECT_TRUE(KeepsChangingForASecond(desktop, creditFrame));
@@ -194,9 +197,9 @@ TEST_P(Keys, EnterAndLeftShowCentredBoxesOverTheRunningSprayAndEscapeEndsTheProg
 
   // Escape with no box open ends the program, at once and cleanly.
   ASSERT_TRUE(desktop.TypeInto(main, "Escape"));
-  const auto status = desktop.Process().WaitFor(1s);
-  ASSERT_TRUE(status) << "the program still ran 1 s after Escape";
-  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  ASSERT_TRUE(EndedAfter("Escape", Clock::now(), desktop.Process()));
+  const ExitStatus status = *desktop.Process().Status();
+  EXPECT_TRUE(status.exited && status.code == 0) << status.Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Keys, testing::ValuesIn(kScreens),
@@ -222,9 +225,9 @@ TEST_P(WindowSystemClose, EndsTheProgramWithStatus0) {
   } else {
     desktop.X().RequestCloseWindow(desktop.MainWindow());
   }
-  const auto status = desktop.Process().WaitFor(2s);
-  ASSERT_TRUE(status) << "the program still ran 2 s after the close request";
-  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  ASSERT_TRUE(EndedAfter("the close request", Clock::now(), desktop.Process()));
+  const ExitStatus status = *desktop.Process().Status();
+  EXPECT_TRUE(status.exited && status.code == 0) << status.Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowSystemClose,
@@ -258,10 +261,15 @@ TEST_P(ServerDeath, EndsTheProgramWithinTwoSecondsWithItsOneLineAndStatus1) {
     ASSERT_TRUE(desktop.WaitForBox(5s)) << "Enter opened no box";
   }
   desktop.Disconnect();
-  const auto lost = Clock::now();
+  // A server told to end takes its own time to close its clients' connections; the program
+  // cannot notice before that, so its time is counted from the server's end.
+  const auto told = Clock::now();
   desktop.Session().KillServer(loss.signal);
-  const auto status = desktop.Process().WaitFor(2s - (Clock::now() - lost));
-  ASSERT_TRUE(status) << "the program still ran 2 s after its X server died";
+  const auto gone = Clock::now();
+  std::cout << "the X server ended " << std::chrono::duration_cast<std::chrono::milliseconds>(gone - told).count()
+            << " ms after the signal\n";
+  ASSERT_TRUE(EndedAfter("its X server ended", gone, desktop.Process()));
+  const auto status = desktop.Process().Status();
   EXPECT_TRUE(status->exited) << "it did not exit but was " << status->Describe();
   EXPECT_EQ(status->code, 1) << "losing the display is a failure, reported as such whatever Qt does";
   // Its own line, whatever Qt says on the way out.

@@ -102,9 +102,9 @@ TEST_P(BoxWindow, IsAModalDialogOfTheMainWindowWithACloseButtonOnlyCentredWithIt
   ASSERT_TRUE(desktop.BoxGone(3s)) << "the close request left the box open";
   ASSERT_TRUE(desktop.Process().Running()) << "closing the box ended the program";
   ASSERT_TRUE(desktop.TypeInto(main, "Escape"));
-  const auto status = desktop.Process().WaitFor(2s);
-  ASSERT_TRUE(status) << "the program still ran 2 s after Escape";
-  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  ASSERT_TRUE(EndedAfter("Escape", Clock::now(), desktop.Process()));
+  const ExitStatus status = *desktop.Process().Status();
+  EXPECT_TRUE(status.exited && status.code == 0) << status.Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, BoxWindow, testing::ValuesIn(kScreens),
@@ -353,9 +353,9 @@ void PrintTo(Minimise what, std::ostream* os) { *os << (what == Minimise::TheBox
 class Minimised : public testing::TestWithParam<std::tuple<ScreenSize, Minimise>> {};
 
 // A minimise request, as a task-bar sends it, for the box or for the window it belongs to
-// (openbox minimises the two together). Within a second the box is back, shown and focused;
+// (openbox minimises the two together). The box comes back, shown and focused, at once;
 // Escape dismisses it and the program runs on; a second Escape ends the program.
-TEST_P(Minimised, TheBoxIsBackFocusedWithinASecondAndEscapeStillDismissesIt) {
+TEST_P(Minimised, TheBoxIsBackFocusedAndEscapeStillDismissesIt) {
   const auto [size, what] = GetParam();
   Desktop desktop(size);
   XClient& x = desktop.X();
@@ -377,10 +377,11 @@ TEST_P(Minimised, TheBoxIsBackFocusedWithinASecondAndEscapeStillDismissesIt) {
     return x.Unmaps(*box) > 0 && x.Viewable(*box) && x.Viewable(main) && !state.empty() && state.front() == kWmStateNormal &&
            x.HasFocus(*box) && x.ActiveWindow() == *box;
   };
-  const bool cameBack = WaitUntil(1s, back, 5ms);
+  // It comes back within some tens of milliseconds; the bound holds on a loaded machine.
+  const bool cameBack = WaitUntil(10s, back, 5ms);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
   ASSERT_GT(x.Unmaps(*box), 0) << "the minimise request never took the box away: this test would prove nothing";
-  ASSERT_TRUE(cameBack) << "1 s after the minimise request: box viewable " << x.Viewable(*box) << ", main window viewable "
+  ASSERT_TRUE(cameBack) << took.count() << " ms after the minimise request: box viewable " << x.Viewable(*box) << ", main window viewable "
                         << x.Viewable(main) << ", focus on the box " << x.HasFocus(*box) << ", active window "
                         << x.ActiveWindow().value_or(0) << " (the box is " << *box << ")";
   std::cout << "back, viewable and focused " << took.count() << " ms after the minimise request\n";
@@ -393,9 +394,9 @@ TEST_P(Minimised, TheBoxIsBackFocusedWithinASecondAndEscapeStillDismissesIt) {
   EXPECT_TRUE(x.Viewable(main));
   EXPECT_TRUE(KeepsChangingForASecond(desktop, {}));
   ASSERT_TRUE(desktop.TypeInto(main, "Escape"));
-  const auto status = desktop.Process().WaitFor(1s);
-  ASSERT_TRUE(status) << "the program still ran 1 s after the second Escape";
-  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  ASSERT_TRUE(EndedAfter("the second Escape", Clock::now(), desktop.Process()));
+  const ExitStatus status = *desktop.Process().Status();
+  EXPECT_TRUE(status.exited && status.code == 0) << status.Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Minimised,

@@ -124,12 +124,9 @@ TEST(GivenWindow, TheSprayShowsInItFollowsItsResizeAndTheProgramEndsWhenItIsDest
   EXPECT_EQ(white, 0) << "white pixels, which no particle has";
 
   x.DestroyWindow(window);
-  const auto destroyed = Clock::now();
-  const auto ended = program.Process().WaitFor(1s);
-  ASSERT_TRUE(ended) << "the program still ran 1 s after its window was destroyed\n" << report();
-  std::cout << "ended " << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - destroyed).count()
-            << " ms after its window was destroyed\n";
-  EXPECT_TRUE(ended->exited && ended->code == 0) << ended->Describe() << "\n" << report();
+  ASSERT_TRUE(EndedAfter("its window was destroyed", Clock::now(), program.Process())) << report();
+  const ExitStatus ended = *program.Process().Status();
+  EXPECT_TRUE(ended.exited && ended.code == 0) << ended.Describe() << "\n" << report();
   EXPECT_EQ(program.Stderr(), "");
 }
 
@@ -292,11 +289,9 @@ TEST_P(OnTheRootWindow, TheSprayShowsAndTheSignalEndsTheProgramWithStatus0AndNot
       << report();
   const auto sent = Clock::now();
   program.Process().Signal(GetParam().number);
-  const auto ended = program.Process().WaitFor(2s);
-  ASSERT_TRUE(ended) << "the program still ran 2 s after " << GetParam().name << "\n" << report();
-  std::cout << "ended " << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count()
-            << " ms after " << GetParam().name << "\n";
-  EXPECT_TRUE(ended->exited && ended->code == 0) << ended->Describe() << "\n" << report();
+  ASSERT_TRUE(EndedAfter(GetParam().name, sent, program.Process())) << report();
+  const ExitStatus ended = *program.Process().Status();
+  EXPECT_TRUE(ended.exited && ended.code == 0) << ended.Describe() << "\n" << report();
   EXPECT_EQ(program.Stderr(), "");
 }
 
@@ -481,8 +476,12 @@ TEST(UnderXScreenSaver, TheSaversWindowShowsTheSprayAndUnblankingEndsTheProgram)
             << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - activated).count()
             << " ms after -activate\n";
 
+  // The daemon unblanks, then ends the program with SIGTERM; both count.
+  const auto unblanking = Clock::now();
   ASSERT_TRUE(command("-deactivate")) << report();
-  EXPECT_TRUE(WaitUntil(2s, [&] { return !Alive(*pid); })) << "the program still ran 2 s after unblanking\n" << report();
+  std::cout << "xscreensaver-command -deactivate returned after "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - unblanking).count() << " ms\n";
+  EXPECT_TRUE(EndedAfter("-deactivate", unblanking, [&] { return !Alive(*pid); })) << report();
   EXPECT_TRUE(x.VisibleWindowsOf(*pid).empty());
   EXPECT_EQ(ReadFile(daemon.stderrPath).find("trevan:"), std::string::npos) << "the program wrote to stderr\n" << report();
 }

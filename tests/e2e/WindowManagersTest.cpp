@@ -76,9 +76,9 @@ TEST(UnderI3, TheWindowStaysFullScreenWhileBoxesAreOpenAndAfterTheyClose) {
   }
 
   ASSERT_TRUE(desktop.TypeInto(main, "Escape"));
-  const auto status = desktop.Process().WaitFor(2s);
-  ASSERT_TRUE(status) << "the program still ran 2 s after Escape";
-  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  ASSERT_TRUE(EndedAfter("Escape", Clock::now(), desktop.Process()));
+  const ExitStatus status = *desktop.Process().Status();
+  EXPECT_TRUE(status.exited && status.code == 0) << status.Describe();
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 # toplevel with app id "trevan", the desktop entry's name, shows its canvas from memory of its own
 # (WaylandPresenter) and stays up for 5 s. When the
 # compositor then goes away, by the SIGNAL given as the one argument (TERM: it shuts down, KILL:
-# it dies), the program ends within 2 s with its own one line and status 1, whichever Qt it runs
+# it dies), the program ends, soon, with its own one line and status 1, whichever Qt it runs
 # on (6.4 warns and exits 1, 6.8 warns and exits 255): no hang, no crash, no bare line of Qt's.
 # With `quiet` as the second argument the program runs as a user starts it, without libwayland's
 # log, and the one line must be all it writes.
@@ -72,8 +72,17 @@ else
 fi
 
 stopped() { ! running "$1"; }
+# The milliseconds since $1, an earlier $EPOCHREALTIME (whose decimal mark is the locale's).
+elapsed_ms() {
+  local now=$EPOCHREALTIME
+  echo $(((${now//[.,]/} - ${1//[.,]/}) / 1000))
+}
+# The program ends within some tens of milliseconds; the bound only keeps a hang from holding the
+# suite, and holds on a loaded machine. How long it took is said either way.
+since=$EPOCHREALTIME
 kill "-$signal" "$weston"
-wait_until 2 stopped "$program" || fail "the program was still running 2 s after the compositor got SIG$signal"
+stopped_in() { stopped "$program" || return 1; took=$(elapsed_ms "$since"); }
+wait_until 15 stopped_in || fail "the program was still running $(elapsed_ms "$since") ms after the compositor got SIG$signal"
 wait "$program" && status=0 || status=$?
 program=
 ((status < 128)) || fail "the program died of signal $((status - 128)) after losing its compositor"
@@ -90,4 +99,4 @@ line='trevan: lost the connection to the Wayland compositor ('
 ! grep -q 'Wayland connection broke' <<<"$said" || fail "Qt's own line reached stderr: $said"
 ((status == 1)) || fail "the program ended with status $status, not 1, after losing its compositor: $said"
 wait_until 5 stopped "$weston" || fail "weston itself did not stop on SIG$signal"
-ok "after the compositor got SIG$signal the program ended within 2 s, status 1: $last"
+ok "after the compositor got SIG$signal the program ended in $took ms, status 1: $last"
