@@ -2,6 +2,7 @@
 
 #include "present/x11/X11ModalState.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
