@@ -37,8 +37,16 @@ constexpr Option kOptions[] = {
 // --help and --version are answered and end the program; the others choose how it starts.
 bool Answers(const Option& option) { return option.kind == Kind::Help || option.kind == Kind::Version; }
 
+// Texts here are built by appending rather than as "literal" + a temporary string: GCC 12 at -O3
+// takes the latter for an overlapping copy (-Wrestrict), which stops a Release build with
+// warnings as errors.
 std::string Term(const Option& option) {
-  return std::string(option.name) + (option.value.empty() ? "" : " " + std::string(option.value));
+  std::string term(option.name);
+  if (!option.value.empty()) {
+    term += ' ';
+    term += option.value;
+  }
+  return term;
 }
 
 // "trevan [--window | --root | --window-id ID]": the options that answer, or those that start.
@@ -172,7 +180,10 @@ Options ReadOptions(int argc, char** argv) {
       } else if (const auto id = platform::ParseWindowId(*value)) {
         read.mode = StartMode{StartMode::WindowId, *id, std::string(spelled.name)};
       } else {
-        refusal = Refusal("'" + runtime::Printable(*value) + "' is not a window id (a number, decimal or hexadecimal with 0x)");
+        std::string why = "'";
+        why += runtime::Printable(*value);
+        why += "' is not a window id (a number, decimal or hexadecimal with 0x)";
+        refusal = Refusal(why);
       }
       break;
     case Kind::Window: // the form's own, as with no option
