@@ -10,6 +10,7 @@
 #include <string_view>
 
 namespace platform {
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 namespace {
 
 // Whether Qt is going to pick its Wayland platform: asked for it, or not asked and in a Wayland
@@ -48,6 +49,7 @@ bool CompositorDrawsTitleBars() {
 }
 
 } // namespace
+#endif
 
 QtTitleBarCheck::QtTitleBarCheck() {
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
