@@ -21,16 +21,37 @@ void PixelSurface::Resize(int width, int height, TColor background) {
   if (width == width_ && height == height_) {
     return;
   }
-  PixelBuffer resized = Allocate(width, height, ToRgb32(background));
+  const std::uint32_t rgb = ToRgb32(background);
   const int keepW = std::min(width, width_);
   const int keepH = std::min(height, height_);
-  for (int y = 0; y < keepH; ++y) {
-    const auto* from = pixels_.data() + Offset(0, y); // still the old width
-    std::copy(from, from + keepW, resized.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
+  const bool nothingKept = keepW == 0 || keepH == 0;
+  // On the heap a picture of one colour stays one, or becomes one, without pixels: a presenter
+  // with memory of its own is told of every size (PixelMemory::Allocate), so its pixels are
+  // always made.
+  if (memory_ == nullptr && (nothingKept || (!made_ && rgb == fill_))) {
+    Unmake(rgb);
+    width_ = width;
+    height_ = height;
+    dirty_.Resize(width, height, tileShift_);
+    dirty_.MarkAll();
+    return;
   }
+  PixelBuffer resized = Allocate(width, height, rgb);
+  for (int y = 0; y < keepH; ++y) {
+    std::uint32_t* to = resized.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    if (made_) {
+      const auto* from = pixels_.data() + Offset(0, y); // still the old width
+      std::copy(from, from + keepW, to);
+    } else {
+      std::fill(to, to + keepW, fill_);
+    }
+  }
+  made_ = true;
   pixels_.swap(resized);
   width_ = width;
   height_ = height;
+  madeWidth_ = width;
+  madeHeight_ = height;
   dirty_.Resize(width, height, tileShift_);
   dirty_.MarkAll();
 }
@@ -43,11 +64,42 @@ void PixelSurface::MoveTo(PixelMemory* memory, int tileShift) {
   }
   memory_ = memory;
   tileShift_ = tileShift;
-  PixelBuffer moved = Allocate(width_, height_, 0);
-  std::copy(pixels_.begin(), pixels_.end(), moved.begin());
-  pixels_.swap(moved);
+  // Pixels not yet made are made once, where they are to live.
+  if (made_ || memory_ != nullptr) {
+    PixelBuffer moved = Allocate(width_, height_, made_ ? 0 : fill_);
+    if (made_) {
+      std::copy(pixels_.begin(), pixels_.end(), moved.begin());
+    }
+    pixels_.swap(moved);
+    made_ = true;
+    madeWidth_ = width_;
+    madeHeight_ = height_;
+  }
   dirty_.Resize(width_, height_, tileShift_);
   dirty_.MarkAll();
+}
+
+void PixelSurface::MakeNow() const {
+  pixels_ = PixelBuffer(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill_);
+  madeWidth_ = width_;
+  madeHeight_ = height_;
+  made_ = true;
+}
+
+void PixelSurface::Unmake(std::uint32_t rgb) {
+  pixels_ = PixelBuffer();
+  made_ = false;
+  fill_ = rgb;
+  madeWidth_ = 0;
+  madeHeight_ = 0;
+}
+
+void PixelSurface::SetPixelOnUnmade(int x, int y, TColor color) {
+  if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
+      static_cast<unsigned>(y) < static_cast<unsigned>(height_)) {
+    MakeNow();
+    SetPixel(x, y, color);
+  }
 }
 
 TColor PixelSurface::Pixel(int x, int y) const {
@@ -55,7 +107,7 @@ TColor PixelSurface::Pixel(int x, int y) const {
       static_cast<unsigned>(y) >= static_cast<unsigned>(height_)) {
     return clBlack;
   }
-  return FromRgb32(pixels_[Offset(x, y)]);
+  return FromRgb32(made_ ? pixels_[Offset(x, y)] : fill_);
 }
 
 void PixelSurface::Span(int x, int y, int length, std::uint32_t rgb) {
@@ -76,6 +128,7 @@ void PixelSurface::Ellipse(int x1, int y1, int x2, int y2, TColor pen, TColor fi
   if (width <= 0 || height <= 0) {
     return;
   }
+  Make();
   const std::uint32_t penRgb = ToRgb32(pen);
   const std::uint32_t fillRgb = ToRgb32(fill);
   const EllipseRowRuns* cached = CachedEllipseRows(width, height);
@@ -99,7 +152,11 @@ void PixelSurface::Ellipse(int x1, int y1, int x2, int y2, TColor pen, TColor fi
 }
 
 void PixelSurface::Clear(TColor color) {
-  std::fill(pixels_.begin(), pixels_.end(), ToRgb32(color));
+  if (made_) {
+    std::fill(pixels_.begin(), pixels_.end(), ToRgb32(color));
+  } else {
+    fill_ = ToRgb32(color);
+  }
   dirty_.MarkAll();
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -177,6 +179,115 @@ TEST(PixelSurface, MovesItsPictureIntoAPresentersMemoryAndKeepsItThereAcrossResi
   changed = 0;
   s.Dirty().Drain([&](int, int, int w, int h) { changed += w * h; });
   EXPECT_EQ(changed, 50 * 30) << "still the whole picture to show";
+}
+
+// A surface that has its pixels made after every step must end up like one left to make them
+// when it needs them: same pixels, same changes to show, whatever the steps were.
+struct Step {
+  enum Kind { Resize, Clear, SetPixel, Ellipse, MoveToMemory, MoveToHeap } kind;
+  int a = 0;
+  int b = 0;
+  int c = 0;
+  int d = 0;
+  TColor color = clBlack;
+};
+
+struct StepsCase {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+void PrintTo(const StepsCase& c, std::ostream* os) { *os << c.name; }
+
+class MadeWhenNeeded : public testing::TestWithParam<StepsCase> {};
+
+struct Outcome {
+  std::vector<std::uint32_t> pixels;
+  std::vector<std::vector<int>> changes;
+  int width = 0;
+  int height = 0;
+  std::string read; // Pixel() at a few places after every step
+};
+
+Outcome Follow(const std::vector<Step>& steps, bool makeEveryStep) {
+  PixelSurface s;
+  VectorMemory memory;
+  Outcome out;
+  for (const Step& step : steps) {
+    switch (step.kind) {
+    case Step::Resize: s.Resize(step.a, step.b, step.color); break;
+    case Step::Clear: s.Clear(step.color); break;
+    case Step::SetPixel: s.SetPixel(step.a, step.b, step.color); break;
+    case Step::Ellipse: s.Ellipse(step.a, step.b, step.c, step.d, kPen, step.color); break;
+    case Step::MoveToMemory: s.MoveTo(&memory, 2); break;
+    case Step::MoveToHeap: s.MoveTo(nullptr, 4); break;
+    }
+    if (makeEveryStep) {
+      s.Bits();
+    }
+    for (auto [x, y] : {std::pair{0, 0}, {3, 2}, {9, 7}, {-1, 0}}) {
+      out.read += std::to_string(s.Pixel(x, y)) + ",";
+    }
+  }
+  const std::uint32_t* bits = s.Bits();
+  out.pixels.assign(bits, bits + static_cast<std::ptrdiff_t>(s.Width()) * s.Height());
+  s.Dirty().Drain([&](int x, int y, int w, int h) { out.changes.push_back({x, y, w, h}); });
+  out.width = s.Width();
+  out.height = s.Height();
+  return out;
+}
+
+TEST_P(MadeWhenNeeded, EndsAsASurfaceMadeAtEveryStep) {
+  const Outcome lazy = Follow(GetParam().steps, false);
+  const Outcome eager = Follow(GetParam().steps, true);
+  EXPECT_EQ(lazy.width, eager.width);
+  EXPECT_EQ(lazy.height, eager.height);
+  EXPECT_EQ(lazy.read, eager.read) << "pixels read along the way";
+  EXPECT_TRUE(lazy.pixels == eager.pixels) << "the pixels at the end";
+  EXPECT_EQ(lazy.changes, eager.changes) << "the changes left to show";
+}
+
+constexpr TColor kRed = 0x0000FF;
+constexpr TColor kGrey = 0xF0F0F0;
+Step Sized(int w, int h, TColor background) { return {Step::Resize, w, h, 0, 0, background}; }
+Step Cleared(TColor color) { return {Step::Clear, 0, 0, 0, 0, color}; }
+Step Dot(int x, int y) { return {Step::SetPixel, x, y, 0, 0, kFill}; }
+Step Oval(int x1, int y1, int x2, int y2) { return {Step::Ellipse, x1, y1, x2, y2, kFill}; }
+const Step kToMemory{Step::MoveToMemory};
+const Step kToHeap{Step::MoveToHeap};
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, MadeWhenNeeded,
+    testing::Values(
+        // As a form starts: its design size in the default colour, its own colour, the screen's
+        // width, then height, then a presenter with memory of its own, then the first tick.
+        StepsCase{"FormStart",
+                  {Sized(6, 4, kGrey), Cleared(clBlack), Sized(12, 4, clBlack), Sized(12, 9, clBlack), kToMemory,
+                   Dot(3, 2), Oval(5, 3, 10, 8)}},
+        StepsCase{"QtPaintingStart", {Sized(6, 4, kGrey), Cleared(clBlack), Sized(12, 9, clBlack), kToHeap, Dot(9, 7)}},
+        StepsCase{"GrownInAnotherColour", {Sized(6, 4, kGrey), Sized(12, 9, kRed), Sized(4, 3, clBlack), Sized(10, 8, kFill)}},
+        StepsCase{"DrawnBeforeShown", {Sized(12, 9, kGrey), Oval(-3, -3, 5, 4), Sized(14, 9, kGrey), kToMemory}},
+        StepsCase{"WrittenOnlyOffTheSurface",
+                  {Sized(12, 9, kGrey), Dot(-1, 3), Dot(12, 0), Oval(20, 20, 30, 30), Cleared(kRed)}},
+        StepsCase{"ShrunkToNothingAndGrownAgain",
+                  {Sized(12, 9, kGrey), Dot(3, 2), Sized(0, 9, kGrey), Sized(12, 9, kRed), kToMemory, Sized(0, 0, kRed),
+                   Sized(12, 9, kGrey)}},
+        StepsCase{"ClearedAfterDrawing",
+                  {Sized(12, 9, kGrey), Dot(3, 2), Cleared(kRed), Sized(13, 9, kRed), kToMemory, kToHeap}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(PixelSurface, PixelsMadeInAPresentersMemoryAreTheSurfacesColourNotWhatTheMemoryHeld) {
+  PixelSurface s;
+  s.Resize(6, 4, kGrey);
+  s.Clear(clBlack);
+  s.Resize(40, 4, clBlack);
+  s.Resize(40, 30, clBlack);
+  VectorMemory memory;
+  s.MoveTo(&memory, 2);
+  EXPECT_EQ(memory.allocations, 1) << "made once, where they live";
+  ASSERT_EQ(s.Bits(), memory.last);
+  const std::vector<std::uint32_t> black(40 * 30, ToRgb32(clBlack));
+  EXPECT_TRUE(std::equal(black.begin(), black.end(), s.Bits()));
 }
 
 // Borrowed memory that counts how often it is given back.

@@ -7,6 +7,7 @@
 #include "app/Unit1.h"
 #include "particles/AnimationTick.h"
 #include "platform/Application.h"
+#include "platform/Canvas.h"
 #include "raster/PixelSurface.h"
 #include "runtime/Random.h"
 #include "reliability/CheckingCanvas.h"
@@ -62,6 +63,9 @@ TEST_P(TickAllocation, IsZero) {
   table.ParticleCount = GetParam().fill == Fill::Full ? particles::kMaxParticles : 0;
   raster::PixelSurface surface;
   surface.Resize(kWidth, kHeight);
+  // A surface's pixels are made once, by the first draw or read (in the program, the presenter
+  // taking the surface over as the form shows, before any tick): not a tick's allocation.
+  surface.Bits();
   SurfaceCanvas painter(surface);
   CheckingCanvas canvas(DrawArea::For(kWidth, kHeight), GetParam().paint == Paint::PixelSurface ? &painter : nullptr);
 
@@ -93,6 +97,9 @@ protected:
     app_ = new platform::TApplication(kProgramName);
     platform::Application->Initialize();
     platform::Application->CreateForm(frm);
+    // The form is never shown here, which is what would make its canvas's pixels (in memory
+    // of the presenter's) before the first tick; the first tick would make them on the heap.
+    frm->Canvas().Surface().Bits();
   }
   static void TearDownTestSuite() {
     delete app_;
