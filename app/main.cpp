@@ -5,6 +5,7 @@
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
+#include "platform/saver/SaverDisplay.h"
 #include "platform/saver/X11Only.h"
 
 #include <cstdio>
@@ -20,14 +21,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool onTarget = mode.where != StartMode::OwnForm;
-  if (onTarget && !platform::UseX11Only(kProgramName, mode.option.c_str())) {
+  const bool onBackground = mode.where == StartMode::Root && platform::RootIsWaylandBackground();
+  if (onBackground) {
+    platform::UseWaylandOnly();
+  } else if (onTarget && !platform::UseX11Only(kProgramName, mode.option.c_str())) {
     return 1;
   }
   platform::TApplication application(kProgramName);
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
-  std::unique_ptr<platform::TargetWindow> target;
-  if (onTarget && !(target = OpenTargetWindow(mode))) {
+  std::unique_ptr<platform::SaverTarget> target;
+  if (onTarget && !(target = OpenTarget(mode, onBackground))) {
     return 1;
   }
   try {

@@ -16,6 +16,7 @@
 #include "app/Unit1.h"
 #include "platform/Application.h"
 #include "platform/qt/FormWindow.h"
+#include "platform/saver/TargetWindow.h"
 #include "platform/Canvas.h"
 #include "runtime/Random.h"
 #include "present/wayland/WaylandPresenter.h"
@@ -75,8 +76,8 @@ int main(int argc, char** argv) {
   platform::TApplication application(kProgramName);
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
-  std::unique_ptr<platform::TargetWindow> target;
-  if (mode.where != StartMode::OwnForm && !(target = OpenTargetWindow(mode))) {
+  std::unique_ptr<platform::SaverTarget> target;
+  if (mode.where != StartMode::OwnForm && !(target = OpenTarget(mode, false))) {
     return 1;
   }
   platform::Application->CreateForm(frm);
