@@ -8,7 +8,7 @@ namespace {
 
 std::string Help(const std::string& program) {
   return "Usage: " + program + " [--help | --version]\n" +
-         "       " + program + " [--window | --root | --window-id ID]\n" +
+         "       " + program + " [--window | --root [--output NAME] | --window-id ID]\n" +
          "A full-screen fountain of coloured sparks.\n"
          "\n"
          "Keys: Escape ends the program; Enter or Left arrow shows how far the spray has grown.\n"
@@ -17,11 +17,15 @@ std::string Help(const std::string& program) {
          "  --version       show the version and exit\n"
          "  --window        the program's own full-screen window (the default)\n"
          "  --root          as a screen saver: draw on the window in XSCREENSAVER_WINDOW,\n"
-         "                  or else on the root window; ends on SIGTERM, SIGINT or SIGHUP\n"
+         "                  else under a Wayland compositor (WAYLAND_DISPLAY) on the\n"
+         "                  desktop's background, else on the root window; ends on\n"
+         "                  SIGTERM, SIGINT or SIGHUP\n"
+         "  --output NAME   with --root under Wayland: the output to draw on (else the\n"
+         "                  compositor's choice)\n"
          "  --window-id ID  draw on the X11 window ID (decimal, or hexadecimal with 0x)\n"
          "\n"
-         "The display is the one in DISPLAY or WAYLAND_DISPLAY; --root and --window-id need\n"
-         "X11 (DISPLAY). See " +
+         "The display is the one in DISPLAY or WAYLAND_DISPLAY; --window-id needs X11\n"
+         "(DISPLAY), and so does --root where WAYLAND_DISPLAY is not set. See " +
          program + "(6).\n";
 }
 

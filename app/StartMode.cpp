@@ -21,12 +21,28 @@ bool Is(std::string_view argument, std::string_view name) {
 
 StartMode ReadStartMode(int argc, char** argv) {
   StartMode mode;
+  std::string output;
+  bool outputGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (Is(argument, "-window")) {
+    if (Is(argument, "-output") || argument.rfind("--output=", 0) == 0) {
+      const auto equals = argument.find('=');
+      if (equals != std::string_view::npos) {
+        output = std::string(argument.substr(equals + 1));
+      } else if (i + 1 < argc) {
+        output = argv[++i];
+      } else {
+        output.clear();
+      }
+      if (output.empty()) {
+        mode.refusal = std::string(kProgramName) + ": --output needs the name of an output; " + kUsage;
+        return mode;
+      }
+      outputGiven = true;
+    } else if (Is(argument, "-window")) {
       mode = StartMode{};
     } else if (Is(argument, "-root")) {
-      mode = StartMode{StartMode::Root, 0, std::string(argument), {}};
+      mode = StartMode{StartMode::Root, 0, std::string(argument), {}, {}};
     } else if (Is(argument, "-window-id") || argument.rfind("--window-id=", 0) == 0) {
       std::string_view value;
       const auto equals = argument.find('=');
@@ -44,9 +60,14 @@ StartMode ReadStartMode(int argc, char** argv) {
                        "' is not a window id (a number, decimal or hexadecimal with 0x); " + kUsage;
         return mode;
       }
-      mode = StartMode{StartMode::WindowId, *id, "--window-id", {}};
+      mode = StartMode{StartMode::WindowId, *id, "--window-id", {}, {}};
     }
     // Any other argument is ignored, as it always was.
   }
+  if (outputGiven && mode.where != StartMode::Root) {
+    mode.refusal = std::string(kProgramName) + ": --output picks the output --root draws on; " + kUsage;
+    return mode;
+  }
+  mode.output = output;
   return mode;
 }

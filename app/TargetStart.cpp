@@ -13,7 +13,7 @@ std::unique_ptr<platform::SaverTarget> OpenTarget(const StartMode& mode, bool ba
   try {
     std::unique_ptr<platform::SaverTarget> target;
     if (background) {
-      target = platform::LayerTarget::Open({});
+      target = platform::LayerTarget::Open(mode.output);
     } else if (mode.where == StartMode::Root) {
       target = platform::TargetWindow::OpenRoot();
     } else {

@@ -24,6 +24,11 @@ int main(int argc, char** argv) {
   const bool onBackground = mode.where == StartMode::Root && platform::RootIsWaylandBackground();
   if (onBackground) {
     platform::UseWaylandOnly();
+  } else if (!mode.output.empty()) {
+    // Without WAYLAND_DISPLAY, or with a screen saver's window given, --root draws on X11.
+    std::fprintf(stderr, "%s: --output picks the Wayland output --root draws on, but here --root draws on an X11 window\n",
+                 kProgramName);
+    return 1;
   } else if (onTarget && !platform::UseX11Only(kProgramName, mode.option.c_str())) {
     return 1;
   }

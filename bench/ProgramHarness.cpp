@@ -400,7 +400,7 @@ int main(int argc, char** argv) {
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
   std::unique_ptr<platform::SaverTarget> target;
-  if (options.root && !(target = OpenTarget(StartMode{StartMode::Root, 0, "--root", {}}, false))) {
+  if (options.root && !(target = OpenTarget(StartMode{StartMode::Root, 0, "--root", {}, {}}, false))) {
     return 1;
   }
   platform::Application->CreateForm(frm);

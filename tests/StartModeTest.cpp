@@ -1,5 +1,6 @@
 // The ways of starting a screen-saver program is asked for, read from the command line: the
-// option that chose, the window id in each of its spellings, and the refusals with their line.
+// option that chose, the window id in each of its spellings, the output of --root, and the
+// refusals with their line.
 
 #include "app/StartMode.h"
 #include "platform/saver/TargetWindow.h"
@@ -17,6 +18,7 @@ struct StartCase {
   StartMode::Where where;
   std::uint32_t windowId;
   const char* refusal; // "" when the command line is obeyed
+  const char* output = "";
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
@@ -43,6 +45,15 @@ const StartCase kStartCases[] = {
     {"WindowIdZero", {"--window-id", "0"}, StartMode::OwnForm, 0, "trevan: '0' is not a window id"},
     {"WindowIdTooLarge", {"--window-id", "0x100000000"}, StartMode::OwnForm, 0, "trevan: '0x100000000' is not a window id"},
     {"WindowIdEmpty", {"--window-id="}, StartMode::OwnForm, 0, "trevan: '' is not a window id"},
+    {"RootOnOutput", {"--root", "--output", "DP-1"}, StartMode::Root, 0, "", "DP-1"},
+    {"OutputBeforeRoot", {"--output=HDMI-A-1", "--root"}, StartMode::Root, 0, "", "HDMI-A-1"},
+    {"OutputWithOneDash", {"-output", "eDP-1", "-root"}, StartMode::Root, 0, "", "eDP-1"},
+    {"LastOutputWins", {"--root", "--output", "A", "--output", "B"}, StartMode::Root, 0, "", "B"},
+    {"OutputWithoutValue", {"--root", "--output"}, StartMode::OwnForm, 0, "trevan: --output needs the name of an output; "},
+    {"OutputEmpty", {"--root", "--output="}, StartMode::OwnForm, 0, "trevan: --output needs the name of an output; "},
+    {"OutputWithoutRoot", {"--output", "DP-1"}, StartMode::OwnForm, 0, "trevan: --output picks the output --root draws on; "},
+    {"OutputWithWindowId", {"--output", "DP-1", "--window-id", "5"}, StartMode::OwnForm, 0,
+     "trevan: --output picks the output --root draws on; "},
 };
 
 class ReadingTheStartMode : public testing::TestWithParam<StartCase> {};
@@ -60,6 +71,7 @@ TEST_P(ReadingTheStartMode, GivesTheWindowOrTheOneLineRefusal) {
     EXPECT_EQ(mode.refusal, "");
     EXPECT_EQ(mode.where, c.where);
     EXPECT_EQ(mode.windowId, c.windowId);
+    EXPECT_EQ(mode.output, c.output);
     EXPECT_EQ(mode.option.empty(), c.where == StartMode::OwnForm) << "the option names itself in messages";
   } else {
     EXPECT_EQ(mode.refusal.rfind(c.refusal, 0), 0U) << mode.refusal;

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   int ticksLeft = std::atoi(argv[2]);
   StartMode mode;
   if (argc == 4) {
-    mode = StartMode{StartMode::WindowId, platform::ParseWindowId(argv[3]).value_or(0), "--window-id", {}};
+    mode = StartMode{StartMode::WindowId, platform::ParseWindowId(argv[3]).value_or(0), "--window-id", {}, {}};
     if (!platform::UseX11Only(kProgramName, "--window-id")) {
       return 1;
     }
