@@ -158,3 +158,37 @@ weston_screenshot() {
   shot=$(ls "$dir"/*.png 2>/dev/null | head -n1)
   [ -n "$shot" ] || fail "no screenshot in $dir"
 }
+
+# start_headless_sway DIR: sway on wlroots' headless backend with its CPU renderer and no input
+# devices, two outputs side by side (HEADLESS-1 640 x 480, HEADLESS-2 800 x 600), no bar, no
+# borders and no background program of its own (swaybg), so that where no client draws its
+# outputs show sway's own grey. Its runtime directory is DIR/runtime. Sets $sway (its pid),
+# $sway_socket and SWAYSOCK (its IPC socket, for swaymsg).
+# sway refuses to run as root: run as root, the test starts it as nobody (setpriv, which execs, so
+# $sway is sway itself); the program and grim, run as whoever runs the test, reach it through
+# the socket as root may. Run as anyone else, sway runs as that user.
+start_headless_sway() {
+  local dir=$1 as=()
+  mkdir -m 700 "$dir/runtime"
+  printf '%s\n' 'output HEADLESS-1 resolution 640x480 position 0,0' 'output HEADLESS-2 resolution 800x600 position 640,0' \
+    'swaybg_command -' 'default_border none' 'xwayland disable' >"$dir/sway.config"
+  chmod 755 "$dir"
+  chmod 644 "$dir/sway.config"
+  if [ "$(id -u)" -eq 0 ]; then
+    chown nobody "$dir/runtime"
+    as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  fi
+  "${as[@]}" env -i PATH="$PATH" HOME="$dir" XDG_RUNTIME_DIR="$dir/runtime" WLR_BACKENDS=headless \
+    WLR_HEADLESS_OUTPUTS=2 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway --config "$dir/sway.config" \
+    >"$dir/sway.log" 2>&1 &
+  sway=$!
+  sway_socket=
+  find_sway_sockets() {
+    local found
+    for found in "$dir"/runtime/wayland-[0-9]; do [ -S "$found" ] && sway_socket=${found##*/}; done
+    for found in "$dir"/runtime/sway-ipc.*.sock; do [ -S "$found" ] && SWAYSOCK=$found; done
+    [ -n "$sway_socket" ] && [ -n "${SWAYSOCK:-}" ]
+  }
+  wait_until 15 find_sway_sockets || fail "sway did not start: $(tail -n5 "$dir/sway.log")"
+  export SWAYSOCK
+}
