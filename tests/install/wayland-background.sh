@@ -104,16 +104,7 @@ region=$(sed -n 's/.*-> wl_surface[@#][0-9]*\.set_input_region(wl_region[@#]\([0
 ok "a background layer surface on the named output, with no keyboard, an empty input region and no xdg window"
 # A tick is written into a frame just before the frame is attached: no frame may be attached
 # again before sway has released it, or sway could show a tick half written.
-read -r frames reused < <(awk '
-  /-> wl_surface[@#][0-9]+\.attach\(wl_buffer[@#]/ {
-    match($0, /wl_buffer[@#][0-9]+/); b = substr($0, RSTART + 10, RLENGTH - 10)
-    if (held[b]) reused++
-    held[b] = 1; seen[b] = 1
-  }
-  /wl_buffer[@#][0-9]+\.release\(\)/ && !/->/ {
-    match($0, /wl_buffer[@#][0-9]+/); held[substr($0, RSTART + 10, RLENGTH - 10)] = 0
-  }
-  END { n = 0; for (b in seen) n++; print n, reused + 0 }' "$trace")
+read -r frames reused < <(frames_in_trace "$trace")
 ((reused == 0)) || fail "$reused times the program attached a frame sway had not released"
 ((frames >= 2)) || fail "the program showed $frames frame(s), not two taking turns"
 ok "its $frames frames take turns, none attached again before sway released it"
