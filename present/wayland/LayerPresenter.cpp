@@ -1,6 +1,7 @@
 #include "present/wayland/LayerPresenter.h"
 
 #include "present/wayland/LayerSurface.h"
+#include "present/wayland/SurfaceDamage.h"
 #include "raster/PixelSurface.h"
 
 #include <QRegion>
@@ -99,17 +100,7 @@ void LayerPresenter::Present(raster::PixelSurface& surface) {
   wl_surface* target = layer_->Surface();
   layer_->AcknowledgeFor(width, height);
   wl_surface_attach(target, slot.frame->Buffer(), 0, 0);
-  const bool inBufferPixels =
-      wl_proxy_get_version(reinterpret_cast<wl_proxy*>(target)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
-  std::uint64_t pixels = 0;
-  damage_.DrainJoined(raster::DirtyTiles::kJoinGap, [&](int x, int y, int w, int h) {
-    if (inBufferPixels) {
-      wl_surface_damage_buffer(target, x, y, w, h);
-    } else {
-      wl_surface_damage(target, x, y, w, h);
-    }
-    pixels += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
-  });
+  const std::uint64_t pixels = DamageSurface(target, damage_);
   wl_surface_commit(target);
   wl_display_flush(layer_->Display());
   slot.held = true;
