@@ -34,6 +34,7 @@ cases=(
   "1#trevan: --window-id draws on an X11 window and needs an X11 display, but DISPLAY is not set#WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=$tmp#--window-id 0x400008"
   "1#trevan: cannot open display '$unused'#DISPLAY=$unused#--root"
   "1#trevan: there is no window $missing on display '$display'#DISPLAY=$display WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=$tmp XSCREENSAVER_WINDOW=$missing#--root"
+  "1#trevan: cannot connect to the Wayland display 'missing'#DISPLAY=$display WAYLAND_DISPLAY=missing XDG_RUNTIME_DIR=$tmp#--root"
   "1#trevan: --output picks the Wayland output --root draws on, but here --root draws on an X11 window#DISPLAY=$display#--root --output DP-1"
   "1#trevan: --output picks the Wayland output --root draws on, but here --root draws on an X11 window#DISPLAY=$display WAYLAND_DISPLAY=wayland-0 XSCREENSAVER_WINDOW=$missing#--root --output DP-1"
   "2#trevan: --output picks the output --root draws on; $usage#DISPLAY=$display#--output DP-1"
