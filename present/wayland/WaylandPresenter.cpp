@@ -1,5 +1,6 @@
 #include "present/wayland/WaylandPresenter.h"
 
+#include "present/wayland/SurfaceDamage.h"
 #include "raster/PixelBuffer.h"
 #include "raster/PixelSurface.h"
 
@@ -173,16 +174,7 @@ void WaylandPresenter::Present(raster::PixelSurface& surface) {
     // One frame pixel to one of the surface's, whatever Qt last asked for.
     wl_surface_set_buffer_scale(target, 1);
   }
-  const bool inBufferPixels = version >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
-  std::uint64_t pixels = 0;
-  damage_.DrainJoined(raster::DirtyTiles::kJoinGap, [&](int x, int y, int w, int h) {
-    if (inBufferPixels) {
-      wl_surface_damage_buffer(target, x, y, w, h);
-    } else {
-      wl_surface_damage(target, x, y, w, h);
-    }
-    pixels += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
-  });
+  const std::uint64_t pixels = DamageSurface(target, damage_);
   wl_surface_commit(target);
   wl_display_flush(display_);
   Count(pixels);

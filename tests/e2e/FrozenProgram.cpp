@@ -16,6 +16,7 @@
 #include "app/Unit1.h"
 #include "platform/Application.h"
 #include "platform/qt/FormWindow.h"
+#include "platform/saver/TargetWindow.h"
 #include "platform/Canvas.h"
 #include "runtime/Random.h"
 #include "present/wayland/WaylandPresenter.h"
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
   int ticksLeft = std::atoi(argv[2]);
   StartMode mode;
   if (argc == 4) {
-    mode = StartMode{StartMode::WindowId, platform::ParseWindowId(argv[3]).value_or(0), "--window-id"};
+    mode = StartMode{StartMode::WindowId, platform::ParseWindowId(argv[3]).value_or(0), "--window-id", {}};
     if (!platform::UseX11Only(kProgramName, "--window-id")) {
       return 1;
     }
@@ -75,8 +76,8 @@ int main(int argc, char** argv) {
   platform::TApplication application(kProgramName);
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
-  std::unique_ptr<platform::TargetWindow> target;
-  if (mode.where != StartMode::OwnForm && !(target = OpenTargetWindow(mode))) {
+  std::unique_ptr<platform::SaverTarget> target;
+  if (mode.where != StartMode::OwnForm && !(target = OpenTarget(mode, platform::SaverDisplay::X11Window))) {
     return 1;
   }
   platform::Application->CreateForm(frm);

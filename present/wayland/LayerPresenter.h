@@ -1,0 +1,63 @@
+#pragma once
+
+#include "present/Presenter.h"
+#include "present/wayland/WaylandFrame.h"
+#include "raster/DirtyTiles.h"
+
+#include <array>
+#include <memory>
+
+namespace platform {
+
+class LayerSurface;
+
+// Shows a canvas on a layer surface (the desktop's background) from two frames of ours that
+// take turns, so that the compositor never reads a frame while a tick is being written: the
+// canvas keeps its own pixels, and a push copies into a frame the compositor has released only
+// what changed since that frame was last brought up to date, in 4 px tiles, then commits it.
+// When the compositor still holds both frames the push waits for the next one, and what changed
+// meanwhile goes with it; a frame shown is always one whole tick.
+//
+// The frames take the canvas's size; the commit of a frame of the size the compositor last
+// asked for acknowledges that configure. The presenter keeps the layer surface for as long as
+// its frames live: their buffers' events come on the surface's queue.
+class LayerPresenter final : public Presenter {
+public:
+  explicit LayerPresenter(std::shared_ptr<LayerSurface> layer);
+  ~LayerPresenter() override;
+
+  void Adopt(raster::PixelSurface& surface) override;
+  void Present(raster::PixelSurface& surface) override;
+  void Expose(const raster::PixelSurface& surface, const QRegion& area) override;
+
+  // For tests: commits skipped because the compositor held both frames.
+  std::uint64_t Waits() const { return waits_; }
+
+  // The compositor is done with a frame's buffer; `data` is the slot's `held`.
+  static void OnRelease(void* data, struct wl_buffer* buffer);
+
+private:
+  struct Slot {
+    std::unique_ptr<WaylandFrame> frame;
+    // Read by the compositor since its last commit, until it releases the buffer.
+    bool held = false;
+    // What the canvas changed since the frame was last brought up to date.
+    raster::DirtyTiles stale;
+  };
+  // Frames of the canvas's size, both to be filled; false if the memory was refused.
+  bool MakeFrames(int width, int height);
+
+  // Tiles of the copy: a spark's pixel costs at most a 4 x 4 copy.
+  static constexpr int kCopyTileShift = 2;
+  // Tiles of the damage told to the compositor, which pays per rectangle (DirtyTiles::kJoinGap).
+  static constexpr int kDamageTileShift = 4;
+
+  std::shared_ptr<LayerSurface> layer_; // before the frames, so it goes after them
+  std::array<Slot, 2> slots_;
+  int shown_ = 1; // the slot committed last; the other is tried first
+  // What changed since the last commit: the damage the next one reports.
+  raster::DirtyTiles damage_;
+  std::uint64_t waits_ = 0;
+};
+
+} // namespace platform
