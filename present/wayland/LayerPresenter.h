@@ -1,10 +1,9 @@
 #pragma once
 
 #include "present/Presenter.h"
-#include "present/wayland/WaylandFrame.h"
+#include "present/wayland/FramePair.h"
 #include "raster/DirtyTiles.h"
 
-#include <array>
 #include <memory>
 
 namespace platform {
@@ -12,9 +11,9 @@ namespace platform {
 class LayerSurface;
 
 // Shows a canvas on a layer surface (the desktop's background) from two frames of ours that
-// take turns, so that the compositor never reads a frame while a tick is being written: the
-// canvas keeps its own pixels, and a push copies into a frame the compositor has released only
-// what changed since that frame was last brought up to date, in 4 px tiles, then commits it.
+// take turns (FramePair), so that the compositor never reads a frame while a tick is being
+// written: the canvas keeps its own pixels, and a push copies into a frame the compositor has
+// released only what changed since that frame was last brought up to date, then commits it.
 // When the compositor still holds both frames the push waits for the next one, and what changed
 // meanwhile goes with it; a frame shown is always one whole tick.
 //
@@ -33,28 +32,15 @@ public:
   // For tests: commits skipped because the compositor held both frames.
   std::uint64_t Waits() const { return waits_; }
 
-  // The compositor is done with a frame's buffer; `data` is the slot's `held`.
-  static void OnRelease(void* data, struct wl_buffer* buffer);
-
 private:
-  struct Slot {
-    std::unique_ptr<WaylandFrame> frame;
-    // Read by the compositor since its last commit, until it releases the buffer.
-    bool held = false;
-    // What the canvas changed since the frame was last brought up to date.
-    raster::DirtyTiles stale;
-  };
-  // Frames of the canvas's size, both to be filled; false if the memory was refused.
-  bool MakeFrames(int width, int height);
-
-  // Tiles of the copy: a spark's pixel costs at most a 4 x 4 copy.
-  static constexpr int kCopyTileShift = 2;
+  // Tiles of the canvas's own map of changes, which both frames' copies and the damage are
+  // made from: a spark's pixel costs at most a 4 x 4 copy.
+  static constexpr int kCanvasTileShift = 2;
   // Tiles of the damage told to the compositor, which pays per rectangle (DirtyTiles::kJoinGap).
   static constexpr int kDamageTileShift = 4;
 
   std::shared_ptr<LayerSurface> layer_; // before the frames, so it goes after them
-  std::array<Slot, 2> slots_;
-  int shown_ = 1; // the slot committed last; the other is tried first
+  FramePair frames_;
   // What changed since the last commit: the damage the next one reports.
   raster::DirtyTiles damage_;
   std::uint64_t waits_ = 0;
