@@ -16,9 +16,11 @@ std::unique_ptr<WaylandFrame> WaylandFrame::Create(wl_shm* shm, int width, int h
     return nullptr;
   }
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4U;
-  // A memfd of its own name, so that a look at the process's open files shows which presenter
-  // runs, and of exactly the pool's size.
-  const int fd = raster::CreatePixelFile(bytes, raster::PixelPages::Small, "trevan-wayland-frame");
+  // On huge pages where they can be had: the copy of a tick's tiles lands all over a frame of
+  // megabytes, as the tick's own writes land all over the canvas. Named, so that a look at the
+  // process's maps shows which presenter runs. A file on huge pages is larger than the pool,
+  // which maps the part it needs.
+  const int fd = raster::CreatePixelFile(bytes, raster::PixelPages::Huge, "trevan-wayland-frame");
   if (fd < 0) {
     return nullptr;
   }

@@ -68,7 +68,7 @@ end_program
 
 # Without libwayland's log, as a user runs it: it is up once both its frames are mapped.
 debug=()
-both_frames() { (($(grep -c 'memfd:trevan-wayland-frame' "/proc/$program/maps" 2>/dev/null || true) == 2)); }
+both_frames() { (($(grep -c 'trevan-wayland-frame' "/proc/$program/maps" 2>/dev/null || true) == 2)); }
 start_program "$work/quiet.log" --root
 wait_until 60 both_frames || fail "the program never mapped its two frames: $(head -n3 "$work/quiet.log")"
 kill -TERM "$program"
