@@ -66,7 +66,7 @@ constexpr int kTicksPerSecondRoom = 2 * 50;
 
 using Clock = std::chrono::steady_clock;
 
-struct Options {
+struct HarnessOptions {
   double seconds = 30.0;
   bool qt = false;
   bool baseline = false;
@@ -75,7 +75,7 @@ struct Options {
   std::string intervals;
 };
 
-bool Parse(int argc, char** argv, Options& options) {
+bool Parse(int argc, char** argv, HarnessOptions& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg.rfind("--seconds=", 0) == 0) {
@@ -203,7 +203,7 @@ long SharedHugePageKilobytes() {
 
 class Measurement {
 public:
-  Measurement(const Options& options, const PaintCounter& painted)
+  Measurement(const HarnessOptions& options, const PaintCounter& painted)
       : length_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds))),
         painted_(painted), serverPid_(options.serverPid), qt_(options.qt) {
     const auto room = static_cast<std::size_t>(std::ceil(options.seconds)) * kTicksPerSecondRoom + 100;
@@ -388,7 +388,7 @@ void Measurement::ReportX11Figures() const {
 } // namespace
 
 int main(int argc, char** argv) {
-  Options options;
+  HarnessOptions options;
   if (!Parse(argc, argv, options)) {
     return 2;
   }
