@@ -4,19 +4,26 @@
 #include "present/wayland/SurfaceDamage.h"
 #include "raster/PixelSurface.h"
 
+#include <QAbstractEventDispatcher>
+#include <QObject>
 #include <QRegion>
 
 #include <wayland-client.h>
 
 namespace platform {
 
-LayerPresenter::LayerPresenter(std::shared_ptr<LayerSurface> layer) : layer_(std::move(layer)) {}
+LayerPresenter::LayerPresenter(std::shared_ptr<LayerSurface> layer) : layer_(std::move(layer)) {
+  if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+    idle_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { PushLeftWaiting(); });
+  }
+}
 
-LayerPresenter::~LayerPresenter() = default;
+LayerPresenter::~LayerPresenter() { QObject::disconnect(idle_); }
 
 void LayerPresenter::Adopt(raster::PixelSurface& surface) {
   // The canvas keeps its pixels where it has them; only its changes are tracked finer.
   surface.MoveTo(nullptr, kCanvasTileShift);
+  canvas_ = &surface;
   damage_.Resize(surface.Width(), surface.Height(), kDamageTileShift);
   damage_.MarkAll();
 }
@@ -43,6 +50,7 @@ void LayerPresenter::Present(raster::PixelSurface& surface) {
   damage_.Include(dirty);
   frames_.Include(dirty);
   dirty.Clear();
+  waiting_ = false;
   // Releases come in here. A lost compositor ends the program through Qt; until then nothing
   // can be shown.
   if (!layer_->Dispatch()) {
@@ -52,6 +60,7 @@ void LayerPresenter::Present(raster::PixelSurface& surface) {
   WaylandFrame* frame = frames_.Fill(surface);
   if (frame == nullptr) {
     ++waits_;
+    waiting_ = true;
     return;
   }
 
@@ -63,6 +72,13 @@ void LayerPresenter::Present(raster::PixelSurface& surface) {
   wl_display_flush(layer_->Display());
   frames_.Shown(*frame);
   Count(pixels);
+}
+
+void LayerPresenter::PushLeftWaiting() {
+  if (!waiting_ || canvas_ == nullptr || !layer_->Dispatch() || frames_.BothHeld()) {
+    return;
+  }
+  Present(*canvas_);
 }
 
 void LayerPresenter::Expose(const raster::PixelSurface&, const QRegion& area) {

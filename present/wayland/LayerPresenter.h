@@ -4,6 +4,8 @@
 #include "present/wayland/FramePair.h"
 #include "raster/DirtyTiles.h"
 
+#include <QMetaObject>
+
 #include <memory>
 
 namespace platform {
@@ -15,7 +17,8 @@ class LayerSurface;
 // written: the canvas keeps its own pixels, and a push copies into a frame the compositor has
 // released only what changed since that frame was last brought up to date, then commits it.
 // When the compositor still holds both frames the push waits for the next one, and what changed
-// meanwhile goes with it; a frame shown is always one whole tick.
+// meanwhile goes with it; should no tick follow, the message loop, each time it is about to
+// sleep, looks for a release and pushes it then. A frame shown is always one whole tick.
 //
 // The frames take the canvas's size; the commit of a frame of the size the compositor last
 // asked for acknowledges that configure. The presenter keeps the layer surface for as long as
@@ -33,6 +36,9 @@ public:
   std::uint64_t Waits() const { return waits_; }
 
 private:
+  // The loop is about to sleep: a push left waiting goes now if a frame has been released.
+  void PushLeftWaiting();
+
   // Tiles of the canvas's own map of changes, which both frames' copies and the damage are
   // made from: a spark's pixel costs at most a 4 x 4 copy.
   static constexpr int kCanvasTileShift = 2;
@@ -41,6 +47,11 @@ private:
 
   std::shared_ptr<LayerSurface> layer_; // before the frames, so it goes after them
   FramePair frames_;
+  // PushLeftWaiting's call before the loop sleeps; cut when the presenter goes.
+  QMetaObject::Connection idle_;
+  // The canvas adopted, for a push left waiting.
+  raster::PixelSurface* canvas_ = nullptr;
+  bool waiting_ = false;
   // What changed since the last commit: the damage the next one reports.
   raster::DirtyTiles damage_;
   std::uint64_t waits_ = 0;
