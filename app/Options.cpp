@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Kind { Help, Version, Window, Root, WindowId };
+enum class Kind { Help, Version, Window, Root, Output, WindowId };
 
 struct Option {
   Kind kind;
@@ -19,19 +19,27 @@ struct Option {
   std::string_view value;
   // Screen-saver programs have long taken their options with one dash as well as two.
   bool oneDashToo;
+  // The way of starting this option adds to, for one that is not a way of its own; the usage
+  // gives it in brackets after that one.
+  std::optional<Kind> with;
   // Its lines in the help.
   std::string_view help;
 };
 
 // Every option there is. The help, the usage and the reader below are made from it.
 constexpr Option kOptions[] = {
-    {Kind::Help, "--help", {}, false, "show this help and exit"},
-    {Kind::Version, "--version", {}, false, "show the version and exit"},
-    {Kind::Window, "--window", {}, true, "the program's own full-screen window (the default)"},
-    {Kind::Root, "--root", {}, true,
+    {Kind::Help, "--help", {}, false, {}, "show this help and exit"},
+    {Kind::Version, "--version", {}, false, {}, "show the version and exit"},
+    {Kind::Window, "--window", {}, true, {}, "the program's own full-screen window (the default)"},
+    {Kind::Root, "--root", {}, true, {},
      "as a screen saver: draw on the window in XSCREENSAVER_WINDOW,\n"
-     "or else on the root window; ends on SIGTERM, SIGINT or SIGHUP"},
-    {Kind::WindowId, "--window-id", "ID", true, "draw on the X11 window ID (decimal, or hexadecimal with 0x)"},
+     "else under a Wayland compositor (WAYLAND_DISPLAY) on the\n"
+     "desktop's background, else on the root window; ends on\n"
+     "SIGTERM, SIGINT or SIGHUP"},
+    {Kind::Output, "--output", "NAME", true, Kind::Root,
+     "with --root under Wayland: the output to draw on (else the\n"
+     "compositor's choice)"},
+    {Kind::WindowId, "--window-id", "ID", true, {}, "draw on the X11 window ID (decimal, or hexadecimal with 0x)"},
 };
 
 // --help and --version are answered and end the program; the others choose how it starts.
@@ -49,13 +57,19 @@ std::string Term(const Option& option) {
   return term;
 }
 
-// "trevan [--window | --root | --window-id ID]": the options that answer, or those that start.
+// "trevan [--window | --root [--output NAME] | --window-id ID]": the options that answer, or
+// the ways of starting, each with what may be added to it.
 std::string Synopsis(bool answering) {
   std::string line = std::string(kProgramName) + " [";
   std::string_view separator;
   for (const Option& option : kOptions) {
-    if (Answers(option) == answering) {
+    if (Answers(option) == answering && !option.with) {
       line += std::string(separator) + Term(option);
+      for (const Option& added : kOptions) {
+        if (added.with == option.kind) {
+          line += " [" + Term(added) + "]";
+        }
+      }
       separator = " | ";
     }
   }
@@ -85,9 +99,10 @@ std::string HelpText() {
     text += line + "\n";
   }
   return text + "\n"
-                "Give one of --window, --root and --window-id at most; they may be written with\n"
-                "one dash too, and ID after = (-window-id=ID). The display is the one in DISPLAY\n"
-                "or WAYLAND_DISPLAY; --root and --window-id need X11 (DISPLAY). See " +
+                "Give one of --window, --root and --window-id at most, and each option once; they\n"
+                "may be written with one dash too, and ID or NAME after = (-window-id=ID). The\n"
+                "display is the one in DISPLAY or WAYLAND_DISPLAY; --window-id needs X11\n"
+                "(DISPLAY), and so does --root where WAYLAND_DISPLAY is not set. See " +
          kProgramName + "(6).\n";
 }
 
@@ -138,6 +153,8 @@ Options ReadOptions(int argc, char** argv) {
   std::string refusal;
   const Option* chosen = nullptr;
   std::string_view chosenName;
+  // --output, as spelled, once given: it adds to --root and is no way of starting of its own.
+  std::string_view outputName;
   for (int i = 1; i < argc; ++i) {
     const Spelled spelled = Spelling(argv[i]);
     if (spelled.option == nullptr) {
@@ -158,6 +175,17 @@ Options ReadOptions(int argc, char** argv) {
       // The first fault found is the one told; what follows is still read for --help.
       continue;
     }
+    if (option.kind == Kind::Output) {
+      if (!outputName.empty()) {
+        refusal = Refusal(std::string(spelled.name) + " is given twice");
+      } else if (!value || value->empty()) {
+        refusal = Refusal(std::string(spelled.name) + " needs the name of an output");
+      } else {
+        outputName = spelled.name;
+        read.mode.output = std::string(*value);
+      }
+      continue;
+    }
     // Which window to draw on is one choice: a second one, even the same again, would leave
     // the user to guess which of them was taken.
     if (chosen == &option) {
@@ -172,13 +200,13 @@ Options ReadOptions(int argc, char** argv) {
     chosenName = spelled.name;
     switch (option.kind) {
     case Kind::Root:
-      read.mode = StartMode{StartMode::Root, 0, std::string(spelled.name)};
+      read.mode = StartMode{StartMode::Root, 0, std::string(spelled.name), read.mode.output};
       break;
     case Kind::WindowId:
       if (!value) {
         refusal = Refusal(std::string(spelled.name) + " needs a window id");
       } else if (const auto id = platform::ParseWindowId(*value)) {
-        read.mode = StartMode{StartMode::WindowId, *id, std::string(spelled.name)};
+        read.mode = StartMode{StartMode::WindowId, *id, std::string(spelled.name), read.mode.output};
       } else {
         std::string why = "'";
         why += runtime::Printable(*value);
@@ -187,10 +215,14 @@ Options ReadOptions(int argc, char** argv) {
       }
       break;
     case Kind::Window: // the form's own, as with no option
+    case Kind::Output:
     case Kind::Help:
     case Kind::Version:
       break;
     }
+  }
+  if (refusal.empty() && !outputName.empty() && read.mode.where != StartMode::Root) {
+    refusal = Refusal(std::string(outputName) + " picks the output --root draws on");
   }
   if (read.request == Options::Start && !refusal.empty()) {
     read.request = Options::Refuse;

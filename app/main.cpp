@@ -4,10 +4,11 @@
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
-#include "platform/saver/X11Only.h"
+#include "platform/saver/SaverDisplay.h"
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 int main(int argc, char** argv) {
   const Options options = ReadOptions(argc, argv);
@@ -15,15 +16,16 @@ int main(int argc, char** argv) {
     return *status;
   }
   const StartMode& mode = options.mode;
-  const bool onTarget = mode.where != StartMode::OwnForm;
-  if (onTarget && !platform::UseX11Only(kProgramName, mode.option.c_str())) {
+  std::optional<platform::SaverDisplay> display;
+  if (mode.where != StartMode::OwnForm &&
+      !(display = platform::UseSaverDisplay(kProgramName, mode.option.c_str(), mode.where == StartMode::Root, mode.output))) {
     return 1;
   }
   platform::TApplication application(kProgramName);
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
-  std::unique_ptr<platform::TargetWindow> target;
-  if (onTarget && !(target = OpenTargetWindow(mode))) {
+  std::unique_ptr<platform::SaverTarget> target;
+  if (display && !(target = OpenTarget(mode, *display))) {
     return 1;
   }
   try {

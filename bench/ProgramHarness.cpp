@@ -400,8 +400,8 @@ int main(int argc, char** argv) {
   platform::TApplication application(kProgramName);
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
-  std::unique_ptr<platform::TargetWindow> target;
-  if (options.root && !(target = OpenTargetWindow(StartMode{StartMode::Root, 0, "--root"}))) {
+  std::unique_ptr<platform::SaverTarget> target;
+  if (options.root && !(target = OpenTarget(StartMode{StartMode::Root, 0, "--root", {}}, platform::SaverDisplay::X11Window))) {
     return 1;
   }
   platform::Application->CreateForm(frm);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace raster {
 namespace {
@@ -113,9 +114,11 @@ int ReceiveDescriptor(int socket) {
 }
 
 // The child of HugePageFile: a user and mount namespace of its own, in which it may mount a
-// tmpfs, an unnamed file there, the file's descriptor sent back. It was forked from a process
-// with threads, so it keeps to system calls and formats nothing.
-[[noreturn]] void MakeHugePageFile(int socket, const char* uidMap, const char* gidMap, const char* options) {
+// tmpfs, a file there, unlinked at once, the file's descriptor sent back. `paths` are the file's
+// path under each of kMountPoints. It was forked from a process with threads, so it keeps to
+// system calls and formats nothing.
+[[noreturn]] void MakeHugePageFile(int socket, const char* uidMap, const char* gidMap, const char* options,
+                                   const char* const* paths) {
   if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
     _exit(1);
   }
@@ -124,12 +127,14 @@ int ReceiveDescriptor(int socket) {
   if (!WriteAll("/proc/self/uid_map", uidMap) || !WriteAll("/proc/self/gid_map", gidMap)) {
     _exit(1);
   }
-  for (const char* point : kMountPoints) {
-    if (mount("trevan", point, "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, options) != 0) {
+  for (std::size_t i = 0; i < std::size(kMountPoints); ++i) {
+    if (mount("trevan", kMountPoints[i], "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, options) != 0) {
       continue;
     }
-    const int fd = open(point, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 && SendDescriptor(socket, fd)) {
+    // Named, unlike a file made with O_TMPFILE, so that the process's maps say whose memory it
+    // is ("/NAME (deleted)"), as a memfd's name does; the tmpfs is new, and the name free.
+    const int fd = open(paths[i], O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 && unlink(paths[i]) == 0 && SendDescriptor(socket, fd)) {
       _exit(0);
     }
     break;
@@ -137,12 +142,21 @@ int ReceiveDescriptor(int socket) {
   _exit(1);
 }
 
-int HugePageFile(std::size_t bytes, std::size_t hugePage) {
+int HugePageFile(std::size_t bytes, std::size_t hugePage, const char* name) {
   const std::size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
   // Everything the child needs is formatted before the fork.
   char uidMap[64];
   char gidMap[64];
   char options[96];
+  char pathText[std::size(kMountPoints)][96];
+  const char* paths[std::size(kMountPoints)];
+  for (std::size_t i = 0; i < std::size(kMountPoints); ++i) {
+    const int length = std::snprintf(pathText[i], sizeof pathText[i], "%s/%s", kMountPoints[i], name);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof pathText[i] || std::strchr(name, '/') != nullptr) {
+      return -1;
+    }
+    paths[i] = pathText[i];
+  }
   std::snprintf(uidMap, sizeof uidMap, "%u %u 1", static_cast<unsigned>(getuid()), static_cast<unsigned>(getuid()));
   std::snprintf(gidMap, sizeof gidMap, "%u %u 1", static_cast<unsigned>(getgid()), static_cast<unsigned>(getgid()));
   // Room for this one file, and no second.
@@ -154,7 +168,7 @@ int HugePageFile(std::size_t bytes, std::size_t hugePage) {
   const pid_t child = ForkBare();
   if (child == 0) {
     close(sockets[0]);
-    MakeHugePageFile(sockets[1], uidMap, gidMap, options);
+    MakeHugePageFile(sockets[1], uidMap, gidMap, options, paths);
   }
   close(sockets[1]);
   const int fd = child > 0 ? ReceiveDescriptor(sockets[0]) : -1;
@@ -180,7 +194,7 @@ int CreatePixelFile(std::size_t bytes, PixelPages pages, const char* name) {
     return -1;
   }
   if (const std::size_t hugePage = HugePageSize(); pages == PixelPages::Huge && hugePage != 0 && bytes >= hugePage) {
-    const int fd = HugePageFile(bytes, hugePage);
+    const int fd = HugePageFile(bytes, hugePage, name);
     if (fd >= 0) {
       return fd;
     }

@@ -16,7 +16,8 @@ namespace raster {
 // kernels as distributions set them up (transparent_hugepage/shmem_enabled "never"), and a file
 // on a disk filesystem would get large pages but have the kernel write the picture back to the
 // disk over and over. Otherwise, and always for PixelPages::Small, the file is a memfd on small
-// pages named `name` (memfd:NAME in the process's maps, which tells whose memory it is).
+// pages. Either way it is named `name` (a file name, no '/'): memfd:NAME or /NAME (deleted) in
+// the process's maps, which tells whose memory it is.
 enum class PixelPages { Huge, Small };
 int CreatePixelFile(std::size_t bytes, PixelPages pages = PixelPages::Huge, const char* name = "trevan-pixels");
 

@@ -1,6 +1,6 @@
 // The command line as the one reader takes it: the information options, the ways of starting
-// a screen-saver program is asked for with the window id in each of its spellings, and the
-// refusals with their one line.
+// a screen-saver program is asked for with the window id in each of its spellings, the output
+// of --root, and the refusals with their one line.
 
 #include "app/Options.h"
 #include "platform/saver/TargetWindow.h"
@@ -21,9 +21,10 @@ struct OptionsCase {
   std::uint32_t windowId;
   // For Start, the option as messages name it; for Refuse, what the line says before the usage.
   const char* said;
+  const char* output = ""; // for Start
 };
 
-const char kUsage[] = "usage: trevan [--window | --root | --window-id ID]";
+const char kUsage[] = "usage: trevan [--window | --root [--output NAME] | --window-id ID]";
 
 constexpr auto Start = Options::Start;
 constexpr auto Refuse = Options::Refuse;
@@ -73,6 +74,21 @@ const OptionsCase kOptionsCases[] = {
     {"WindowIdEmpty", {"--window-id="}, Refuse, Own, 0, "'' is not a window id"},
     {"WindowIdValueTakenEvenIfAnOption", {"--window-id", "--root"}, Refuse, Own, 0, "'--root' is not a window id"},
     {"WindowIdValueEscaped", {"--window-id", "1\n\x1b[2J"}, Refuse, Own, 0, "'1\\n\\e[2J' is not a window id"},
+    {"RootOnOutput", {"--root", "--output", "DP-1"}, Start, Root, 0, "--root", "DP-1"},
+    {"OutputBeforeRoot", {"--output=HDMI-A-1", "--root"}, Start, Root, 0, "--root", "HDMI-A-1"},
+    {"OutputWithOneDash", {"-output", "eDP-1", "-root"}, Start, Root, 0, "-root", "eDP-1"},
+    {"OutputWithOneDashAndEquals", {"-root", "-output=eDP-1"}, Start, Root, 0, "-root", "eDP-1"},
+    {"OutputValueTakenEvenIfAnOption", {"--root", "--output", "--window"}, Start, Root, 0, "--root", "--window"},
+    {"OutputTwice", {"--root", "--output", "A", "--output", "B"}, Refuse, Own, 0, "--output is given twice"},
+    {"OutputTwiceAlike", {"--output=A", "-output", "A", "--root"}, Refuse, Own, 0, "-output is given twice"},
+    {"OutputWithoutValue", {"--root", "--output"}, Refuse, Own, 0, "--output needs the name of an output"},
+    {"OutputEmpty", {"--root", "--output="}, Refuse, Own, 0, "--output needs the name of an output"},
+    {"OutputWithoutRoot", {"--output", "DP-1"}, Refuse, Own, 0, "--output picks the output --root draws on"},
+    {"OutputWithWindow", {"--window", "-output", "DP-1"}, Refuse, Own, 0, "-output picks the output --root draws on"},
+    {"OutputWithWindowId", {"--output", "DP-1", "--window-id", "5"}, Refuse, Own, 0, "--output picks the output --root draws on"},
+    {"OutputFaultBeforeAnother", {"--output=", "--root", "--root"}, Refuse, Own, 0, "--output needs the name of an output"},
+    {"OtherFaultBeforeOutputAlone", {"--output", "DP-1", "--window-id", "zz"}, Refuse, Own, 0, "'zz' is not a window id"},
+    {"HelpAnsweredDespiteOutputAlone", {"--output", "DP-1", "--help"}, Help, Own, 0, ""},
 };
 
 class ReadingTheOptions : public testing::TestWithParam<OptionsCase> {};
@@ -97,6 +113,7 @@ TEST_P(ReadingTheOptions, GivesTheRequestTheWindowOrTheOneLineRefusal) {
   } else {
     EXPECT_EQ(options.refusal, "");
     EXPECT_EQ(options.mode.option, c.said) << "the option names itself in messages as it was written";
+    EXPECT_EQ(options.mode.output, c.output);
   }
 }
 

@@ -159,6 +159,19 @@ TEST_F(PixelFile, OnSmallPagesItIsAMemfdOfTheNameGivenAndOfTheSizeAskedFor) {
   close(fd);
 }
 
+TEST_F(PixelFile, IsNamedAsAskedOnPagesOfEitherSize) {
+  for (const auto pages : {raster::PixelPages::Huge, raster::PixelPages::Small}) {
+    SCOPED_TRACE(pages == raster::PixelPages::Huge ? "huge" : "small");
+    const int fd = raster::CreatePixelFile(kCanvasBytes, pages, "trevan-named-frame");
+    ASSERT_GE(fd, 0);
+    char target[128] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
+    EXPECT_NE(std::string(target).find("trevan-named-frame"), std::string::npos) << target;
+    close(fd);
+  }
+}
+
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
 // Counts, across the fork, the children in which the process's fork handlers ran.
 std::uint32_t* childHandlersRun = nullptr;

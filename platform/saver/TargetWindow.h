@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/saver/SaverTarget.h"
+
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -27,26 +28,19 @@ public:
 // window. The window stays the other program's: nothing of ours is mapped, no input is taken
 // and the pointer is left alone. Only its size, its exposures and its end are listened to.
 // Needs the application initialised on X11.
-class TargetWindow {
+class TargetWindow final : public SaverTarget {
 public:
   // The window XSCREENSAVER_WINDOW names, when it is set; else the root window of the display's
   // screen, or the virtual root a desktop advertises over it (__SWM_VROOT).
   static std::unique_ptr<TargetWindow> OpenRoot();
   static std::unique_ptr<TargetWindow> Open(std::uint32_t id);
-  ~TargetWindow();
-  TargetWindow(const TargetWindow&) = delete;
-  TargetWindow& operator=(const TargetWindow&) = delete;
+  ~TargetWindow() override;
 
   std::uint32_t Id() const { return id_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
-  // From now on `form`'s canvas is shown here, and the form's own window never is. The window
-  // going away ends the message loop.
-  void Show(TForm& form);
-
-  // Called once the window has a new size, which Width, Height and the Screen already give.
-  std::function<void()> OnResize;
+  void Show(TForm& form) override;
 
 private:
   class Listener;

@@ -5,6 +5,7 @@
 #include <wayland-client.h>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -16,13 +17,21 @@ std::unique_ptr<WaylandFrame> WaylandFrame::Create(wl_shm* shm, int width, int h
     return nullptr;
   }
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4U;
-  // A memfd of its own name, so that a look at the process's open files shows which presenter
-  // runs, and of exactly the pool's size.
-  const int fd = raster::CreatePixelFile(bytes, raster::PixelPages::Small, "trevan-wayland-frame");
+  // On huge pages where they can be had: the copy of a tick's tiles lands all over a frame of
+  // megabytes, as the tick's own writes land all over the canvas. Named, so that a look at the
+  // process's maps shows which presenter runs. A file on huge pages is larger than the pool,
+  // which maps the part it needs.
+  const int fd = raster::CreatePixelFile(bytes, raster::PixelPages::Huge, "trevan-wayland-frame");
   if (fd < 0) {
     return nullptr;
   }
-  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  // All of the file, which on huge pages is rounded up to whole ones: so the last of the
+  // picture is on a huge page too.
+  struct stat file {};
+  const std::size_t mapped = fstat(fd, &file) == 0 && static_cast<std::size_t>(file.st_size) > bytes
+                                 ? static_cast<std::size_t>(file.st_size)
+                                 : bytes;
+  void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (memory == MAP_FAILED) {
     close(fd);
     return nullptr;
@@ -33,7 +42,7 @@ std::unique_ptr<WaylandFrame> WaylandFrame::Create(wl_shm* shm, int width, int h
   wl_shm_pool_destroy(pool);
   close(fd);
   return std::unique_ptr<WaylandFrame>(
-      new WaylandFrame(buffer, static_cast<std::uint32_t*>(memory), bytes, width, height));
+      new WaylandFrame(buffer, static_cast<std::uint32_t*>(memory), mapped, width, height));
 }
 
 WaylandFrame::WaylandFrame(wl_buffer* buffer, std::uint32_t* pixels, std::size_t bytes, int width, int height)

@@ -9,9 +9,8 @@ struct wl_shm;
 
 namespace platform {
 
-// The canvas's picture in memory the compositor maps too (wl_shm): xRGB pixels the size of the
-// surface, and the buffer that hands them over. The tick draws straight into it, so a push only
-// says where it changed.
+// A picture of the canvas in memory the compositor maps too (wl_shm): xRGB pixels the size of
+// the surface, and the buffer that hands them over.
 class WaylandFrame {
 public:
   // Null if the memory cannot be had. The buffer's events arrive on the queue of `shm`.

@@ -1,8 +1,9 @@
 #include "present/wayland/WaylandPresenter.h"
 
-#include "raster/PixelBuffer.h"
+#include "present/wayland/SurfaceDamage.h"
 #include "raster/PixelSurface.h"
 
+#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QtGlobal>
 #include <QRegion>
@@ -12,7 +13,6 @@
 
 #include <wayland-client.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -85,49 +85,27 @@ std::unique_ptr<WaylandPresenter> WaylandPresenter::Create(QWidget& window) {
 }
 
 WaylandPresenter::WaylandPresenter(QWidget& window, wl_display* display, wl_event_queue* queue, wl_shm* shm)
-    : window_(window), display_(display), queue_(queue), shm_(shm) {}
+    : window_(window), display_(display), queue_(queue), shm_(shm) {
+  if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+    idle_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &window_, [this] { PushLeftWaiting(); });
+  }
+}
 
 WaylandPresenter::~WaylandPresenter() {
   QObject::disconnect(watch_);
+  QObject::disconnect(idle_);
+  // The frames' buffers go before the shm and the queue their events come on.
+  frames_.Clear();
   wl_shm_destroy(shm_);
   wl_event_queue_destroy(queue_);
 }
 
-namespace {
-
-// Keeps a frame alive for as long as the canvas's pixels live in it.
-class FrameOwner final : public raster::PixelBuffer::Owner {
-public:
-  explicit FrameOwner(std::shared_ptr<WaylandFrame> frame) : frame_(std::move(frame)) {}
-
-private:
-  std::shared_ptr<WaylandFrame> frame_;
-};
-
-} // namespace
-
 void WaylandPresenter::Adopt(raster::PixelSurface& surface) {
-  surface.MoveTo(this, kTileShift);
-  damage_.Resize(surface.Width(), surface.Height(), kTileShift);
+  // The canvas keeps its pixels on the heap; the frames are copies of it.
+  surface.MoveTo(nullptr, kCanvasTileShift);
+  canvas_ = &surface;
+  damage_.Resize(surface.Width(), surface.Height(), kDamageTileShift);
   damage_.MarkAll();
-}
-
-raster::PixelBuffer WaylandPresenter::Allocate(int width, int height) {
-  const std::size_t count = static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
-  damage_.Resize(width, height, kTileShift);
-  damage_.MarkAll();
-  std::shared_ptr<WaylandFrame> frame = WaylandFrame::Create(shm_, width, height);
-  frame_ = frame;
-  if (count == 0) {
-    return raster::PixelBuffer();
-  }
-  if (!frame) {
-    // The memory was refused: the picture is kept on the heap, and Qt's painting takes over.
-    CannotShow();
-    return raster::PixelBuffer(count, 0);
-  }
-  std::uint32_t* pixels = frame->Pixels();
-  return raster::PixelBuffer(pixels, count, std::make_unique<FrameOwner>(std::move(frame)));
 }
 
 wl_surface* WaylandPresenter::Target() {
@@ -142,8 +120,10 @@ wl_surface* WaylandPresenter::Target() {
   }
   if (target_ == nullptr) {
     target_ = static_cast<wl_surface*>(Native()->nativeResourceForWindow("surface", window));
-    // A new surface shows nothing yet: all of it is damage.
+    // A new surface shows nothing yet: all of it is damage. A compositor need not release the
+    // buffers of the surface that went.
     damage_.MarkAll();
+    frames_.ForgetHeld();
   }
   return target_;
 }
@@ -154,42 +134,64 @@ void WaylandPresenter::Present(raster::PixelSurface& surface) {
   if (dirty.Empty() && damage_.Empty()) {
     return;
   }
+  const int width = surface.Width();
+  const int height = surface.Height();
+  if (!frames_.Fits(width, height)) {
+    // A new size: new frames, both to be filled all over, all of the surface damaged.
+    if (width <= 0 || height <= 0) {
+      return;
+    }
+    if (!frames_.Make(shm_, width, height)) {
+      // The memory was refused: Qt's painting takes over.
+      CannotShow();
+      return;
+    }
+    damage_.Resize(width, height, kDamageTileShift);
+    damage_.MarkAll();
+  }
   damage_.Include(dirty);
+  frames_.Include(dirty);
   dirty.Clear();
+  waiting_ = false;
   // The compositor is gone: the program ends with its one line (QtMessages) as soon as Qt says
   // so; until then nothing can be shown.
   if (wl_display_get_error(display_) != 0 || wl_display_dispatch_queue_pending(display_, queue_) < 0) {
     return;
   }
   wl_surface* target = Target();
-  const std::shared_ptr<WaylandFrame> frame = frame_.lock();
-  if (target == nullptr || !frame || frame->Width() != surface.Width() || frame->Height() != surface.Height()) {
+  if (target == nullptr) {
     return;
   }
   raster::PixelSurface::FinishWrites();
+  WaylandFrame* frame = frames_.Fill(surface);
+  if (frame == nullptr) {
+    ++waits_;
+    waiting_ = true;
+    return;
+  }
   wl_surface_attach(target, frame->Buffer(), 0, 0);
   const std::uint32_t version = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(target));
   if (version >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
     // One frame pixel to one of the surface's, whatever Qt last asked for.
     wl_surface_set_buffer_scale(target, 1);
   }
-  const bool inBufferPixels = version >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
-  std::uint64_t pixels = 0;
-  damage_.DrainJoined(raster::DirtyTiles::kJoinGap, [&](int x, int y, int w, int h) {
-    if (inBufferPixels) {
-      wl_surface_damage_buffer(target, x, y, w, h);
-    } else {
-      wl_surface_damage(target, x, y, w, h);
-    }
-    pixels += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
-  });
+  const std::uint64_t pixels = DamageSurface(target, damage_);
   wl_surface_commit(target);
   wl_display_flush(display_);
+  frames_.Shown(*frame);
   Count(pixels);
 }
 
+void WaylandPresenter::PushLeftWaiting() {
+  if (!waiting_ || canvas_ == nullptr || wl_display_get_error(display_) != 0 ||
+      wl_display_dispatch_queue_pending(display_, queue_) < 0 || frames_.BothHeld()) {
+    return;
+  }
+  Present(*canvas_);
+}
+
 void WaylandPresenter::Expose(const raster::PixelSurface&, const QRegion& area) {
-  // The frame holds the whole picture; the compositor is told to take the area again.
+  // Both frames hold the whole picture; the compositor is told to take the area again.
   for (const QRect& rect : area) {
     damage_.MarkRect(rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height());
   }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "raster/DirtyTiles.h"
-#include "raster/PixelBuffer.h"
 #include "present/Presenter.h"
-#include "present/wayland/WaylandFrame.h"
+#include "present/wayland/FramePair.h"
 
 #include <QMetaObject>
 
+#include <cstdint>
 #include <memory>
 
 class QWidget;
@@ -17,27 +17,26 @@ struct wl_surface;
 
 namespace platform {
 
-// Under a Wayland compositor the window's own surface shows the canvas itself: its pixels live
-// in memory the compositor maps (WaylandFrame), as they live in memory shared with the X server
-// on X11. A push attaches that one buffer again, marks the tiles that changed since the
-// previous push as damaged and commits. Qt neither paints nor commits the window then
+// Under a Wayland compositor the window's own surface shows the canvas from frames of ours in
+// memory the compositor maps (WaylandFrame), two that take turns (FramePair): a push copies
+// into a frame the compositor has released the tiles the canvas changed since that frame was
+// last filled, attaches it, marks the tiles changed since the previous commit as damaged and
+// commits. The compositor may read a frame until it releases it, so a frame it may read always
+// holds one whole tick, never one half written. Qt neither paints nor commits the window
 // (WA_PaintOnScreen), which saves it from filling a fresh buffer of its own, the whole window,
 // before every frame.
 //
-// One buffer, not two taking turns: keeping a second picture up to date cost a copy of every
-// tile changed in the last two ticks, scattered over 8 MB, which took more of the processor
-// than everything else the push does. The price is that a compositor which reads the buffer
-// later than the next tick may show that tick's pixels a frame early; each change is damaged
-// by the commit after it as well, so what the screen shows is right within one tick.
-//
-// Tiles are 16 px and close runs are joined, as for Qt: a compositor such as weston merges the
-// damage rectangles one by one, at a cost that grows faster than their number, so a few
-// larger rectangles cost it less than many exact ones.
+// The canvas keeps its own pixels and tracks its changes in 4 px tiles, which bounds the copy;
+// the damage is told in 16 px tiles with close runs joined, as for Qt: a compositor such as
+// weston merges the damage rectangles one by one, at a cost that grows faster than their
+// number, so a few larger rectangles cost it less than many exact ones.
 //
 // Nothing here waits for the compositor after the start: its answers go to a queue of our own
-// on Qt's connection and are looked at on the next push. When the compositor goes away, pushes
-// stop and Qt ends the program as it would anyway.
-class WaylandPresenter final : public Presenter, private raster::PixelMemory {
+// on Qt's connection and are looked at on the next push. A push that finds both frames held
+// leaves its changes for the next one; should no tick follow, the message loop, each time it
+// is about to sleep, looks for a release and pushes them then. When the compositor goes away,
+// pushes stop and Qt ends the program as it would anyway.
+class WaylandPresenter final : public Presenter {
 public:
   // Null unless Qt runs on Wayland with a compositor that shares memory (wl_shm) and our
   // memory can be shared. Asks the compositor once, and waits for that answer.
@@ -48,13 +47,20 @@ public:
   void Present(raster::PixelSurface& surface) override;
   void Expose(const raster::PixelSurface& surface, const QRegion& area) override;
 
+  // For tests: pushes that found both frames held by the compositor.
+  std::uint64_t Waits() const { return waits_; }
+
 private:
   WaylandPresenter(QWidget& window, wl_display* display, wl_event_queue* queue, wl_shm* shm);
   // The window's surface while it can show something, else null.
   wl_surface* Target();
-  raster::PixelBuffer Allocate(int width, int height) override;
+  // The loop is about to sleep: a push left waiting goes now if a frame has been released.
+  void PushLeftWaiting();
 
-  static constexpr int kTileShift = 4; // 16 px tiles
+  // Tiles of the canvas's own map of changes, from which the frames are brought up to date.
+  static constexpr int kCanvasTileShift = 2;
+  // Tiles of the damage told to the compositor.
+  static constexpr int kDamageTileShift = 4;
 
   QWidget& window_;
   wl_display* display_;
@@ -63,10 +69,15 @@ private:
   wl_surface* target_ = nullptr;
   // Forgets target_ when the window hides; cut when the presenter goes.
   QMetaObject::Connection watch_;
-  // The canvas's memory while it lives in a frame of ours; the canvas owns it.
-  std::weak_ptr<WaylandFrame> frame_;
+  // PushLeftWaiting's call before the loop sleeps; cut when the presenter goes.
+  QMetaObject::Connection idle_;
+  // The canvas adopted, for a push left waiting.
+  raster::PixelSurface* canvas_ = nullptr;
+  FramePair frames_;
   // What changed since the last commit: the damage the next one reports.
   raster::DirtyTiles damage_;
+  bool waiting_ = false;
+  std::uint64_t waits_ = 0;
 };
 
 } // namespace platform

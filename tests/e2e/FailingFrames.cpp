@@ -21,12 +21,14 @@ bool Failing() {
   return value != nullptr && std::string_view(value) == "1";
 }
 
-// The descriptor is a frame of ours: the memory file named after them.
+// The descriptor is a frame of ours: the memory file named after them, a memfd
+// ("/memfd:trevan-wayland-frame") or a file on huge pages ("/trevan-wayland-frame (deleted)").
 bool IsFrame(int fd) {
   char target[256];
   const std::string link = "/proc/self/fd/" + std::to_string(fd);
   const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
-  return length > 0 && std::string_view(target, static_cast<std::size_t>(length)).starts_with("/memfd:trevan-wayland-frame");
+  const std::string_view path(target, length > 0 ? static_cast<std::size_t>(length) : 0U);
+  return path.starts_with("/memfd:trevan-wayland-frame") || path.starts_with("/trevan-wayland-frame");
 }
 
 } // namespace

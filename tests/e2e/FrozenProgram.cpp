@@ -9,13 +9,20 @@
 // With a WINDOW-ID the form is shown on that window, as --window-id shows it. Prints
 // "presenter shared-memory", "presenter wayland", "presenter x11-image" or "presenter qt" once
 // the window shows.
+//
+// For the test of whole frames: with TREVAN_FROZEN_TICK_HASHES=FILE it appends to FILE, as the
+// live ticks begin and after each of them, "TICK HASH" (CanvasHash.h, in hexadecimal), flushed
+// before the tick can be shown; TREVAN_FROZEN_INTERVAL_MS=N gives the timer another interval,
+// so that ticks come faster than the compositor repaints. Neither changes what a tick draws.
 
 #include "app/ProgramName.h"
+#include "e2e/CanvasHash.h"
 #include "app/TargetStart.h"
 #include "app/Title.h"
 #include "app/Unit1.h"
 #include "platform/Application.h"
 #include "platform/qt/FormWindow.h"
+#include "platform/saver/TargetWindow.h"
 #include "platform/Canvas.h"
 #include "runtime/Random.h"
 #include "present/wayland/WaylandPresenter.h"
@@ -23,6 +30,7 @@
 #include "platform/saver/X11Only.h"
 #include "present/x11/X11ShmPresenter.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -55,6 +63,19 @@ bool WriteCanvas(const std::string& path) {
   return std::fclose(out) == 0 && std::rename(partial.c_str(), path.c_str()) == 0;
 }
 
+// Appends "TICK HASH" for the canvas as it stands.
+void WriteTickHash(std::FILE* out, int tick) {
+  const raster::PixelSurface& surface = frm->Canvas().Surface();
+  e2e::CanvasHash hash(surface.Width(), surface.Height());
+  const std::uint32_t* pixel = surface.Bits();
+  const std::size_t count = static_cast<std::size_t>(surface.Width()) * static_cast<std::size_t>(surface.Height());
+  for (std::size_t i = 0; i < count; ++i) {
+    hash.Pixel(pixel[i]);
+  }
+  std::fprintf(out, "%d %016" PRIx64 "\n", tick, hash.Value());
+  std::fflush(out);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,7 +87,7 @@ int main(int argc, char** argv) {
   int ticksLeft = std::atoi(argv[2]);
   StartMode mode;
   if (argc == 4) {
-    mode = StartMode{StartMode::WindowId, platform::ParseWindowId(argv[3]).value_or(0), "--window-id"};
+    mode = StartMode{StartMode::WindowId, platform::ParseWindowId(argv[3]).value_or(0), "--window-id", {}};
     if (!platform::UseX11Only(kProgramName, "--window-id")) {
       return 1;
     }
@@ -75,8 +96,8 @@ int main(int argc, char** argv) {
   platform::TApplication application(kProgramName);
   platform::Application->Initialize();
   platform::Application->SetTitle(kTitle);
-  std::unique_ptr<platform::TargetWindow> target;
-  if (mode.where != StartMode::OwnForm && !(target = OpenTargetWindow(mode))) {
+  std::unique_ptr<platform::SaverTarget> target;
+  if (mode.where != StartMode::OwnForm && !(target = OpenTarget(mode, platform::SaverDisplay::X11Window))) {
     return 1;
   }
   platform::Application->CreateForm(frm);
@@ -90,6 +111,19 @@ int main(int argc, char** argv) {
     frm->Timer1Timer(frm->Timer1);
   }
 
+  std::FILE* hashes = nullptr;
+  if (const char* path = std::getenv("TREVAN_FROZEN_TICK_HASHES"); path != nullptr && *path != '\0') {
+    hashes = std::fopen(path, "a");
+    if (hashes == nullptr) {
+      std::fprintf(stderr, "trevan_frozen: cannot write %s\n", path);
+      return 1;
+    }
+  }
+  if (const char* interval = std::getenv("TREVAN_FROZEN_INTERVAL_MS"); interval != nullptr && *interval != '\0') {
+    frm->Timer1->SetInterval(static_cast<unsigned>(std::atoi(interval)));
+  }
+  int liveTicks = 0;
+
   const platform::TNotifyEvent tick = frm->Timer1->OnTimer;
   bool announced = false;
   frm->Timer1->OnTimer = [&](platform::TObject* sender) {
@@ -102,8 +136,15 @@ int main(int argc, char** argv) {
       std::printf("presenter %s\n", kind);
       std::fflush(stdout);
       announced = true;
+      if (hashes != nullptr) {
+        WriteTickHash(hashes, liveTicks);
+      }
     }
     tick(sender);
+    ++liveTicks;
+    if (hashes != nullptr) {
+      WriteTickHash(hashes, liveTicks);
+    }
     if (--ticksLeft <= 0) {
       frm->Timer1->SetEnabled(false);
       if (!WriteCanvas(canvasPath)) {

@@ -252,3 +252,76 @@ pixels_unlike() {
   said=$(compare -metric AE "$1" "$2" null: 2>&1) || true
   if [[ $said =~ ^([0-9][0-9.e+]*)( \(.*\))?$ ]]; then echo "${BASH_REMATCH[1]}"; else echo "$said"; fi
 }
+
+# start_headless_sway DIR: sway on wlroots' headless backend with its CPU renderer and no input
+# devices, two outputs side by side (HEADLESS-1 640 x 480, HEADLESS-2 800 x 600), no bar, no
+# borders and no background program of its own (swaybg), so that where no client draws its
+# outputs show sway's own grey. Its runtime directory is DIR/runtime. Sets $sway (its pid),
+# $sway_socket and SWAYSOCK (its IPC socket, for swaymsg).
+# sway refuses to run as root: run as root, the test starts it as nobody (setpriv, which execs, so
+# $sway is sway itself); the program and grim, run as whoever runs the test, reach it through
+# the socket as root may. Run as anyone else, sway runs as that user.
+start_headless_sway() {
+  local dir=$1 as=()
+  mkdir -m 700 "$dir/runtime"
+  printf '%s\n' 'output HEADLESS-1 resolution 640x480 position 0,0' 'output HEADLESS-2 resolution 800x600 position 640,0' \
+    'swaybg_command -' 'default_border none' 'xwayland disable' >"$dir/sway.config"
+  chmod 755 "$dir"
+  chmod 644 "$dir/sway.config"
+  if [ "$(id -u)" -eq 0 ]; then
+    chown nobody "$dir/runtime"
+    as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  fi
+  "${as[@]}" env -i PATH="$PATH" HOME="$dir" XDG_RUNTIME_DIR="$dir/runtime" WLR_BACKENDS=headless \
+    WLR_HEADLESS_OUTPUTS=2 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway --config "$dir/sway.config" \
+    >"$dir/sway.log" 2>&1 &
+  sway=$!
+  sway_socket=
+  find_sway_sockets() {
+    local found
+    for found in "$dir"/runtime/wayland-[0-9]; do [ -S "$found" ] && sway_socket=${found##*/}; done
+    for found in "$dir"/runtime/sway-ipc.*.sock; do [ -S "$found" ] && SWAYSOCK=$found; done
+    [ -n "$sway_socket" ] && [ -n "${SWAYSOCK:-}" ]
+  }
+  wait_until 15 find_sway_sockets || fail "sway did not start: $(tail -n5 "$dir/sway.log")"
+  export SWAYSOCK
+}
+
+# frames_in_trace TRACE: from a client's libwayland log (WAYLAND_DEBUG=client), the number of
+# buffers it attached, and how many times it attached one the compositor had not released since
+# its last attach. libwayland 1.21 names an object interface@id, 1.23 interface#id.
+frames_in_trace() {
+  awk '
+    /-> wl_surface[@#][0-9]+\.attach\(wl_buffer[@#]/ {
+      match($0, /wl_buffer[@#][0-9]+/); b = substr($0, RSTART + 10, RLENGTH - 10)
+      if (held[b]) reused++
+      held[b] = 1; seen[b] = 1
+    }
+    /wl_buffer[@#][0-9]+\.release\(\)/ && !/->/ {
+      match($0, /wl_buffer[@#][0-9]+/); held[substr($0, RSTART + 10, RLENGTH - 10)] = 0
+    }
+    END { n = 0; for (b in seen) n++; print n, reused + 0 }' "$1"
+}
+
+# start_headless_kwin DIR SOCKET: kwin_wayland on its virtual backend with its QPainter
+# compositing, two outputs of 800 x 600 (Virtual-0, Virtual-1), no lock screen and no global
+# shortcuts, its settings in DIR/home. Sets $kwin. The packaged kwin_wayland carries a file
+# capability (cap_sys_resource) that a process may not be allowed to take (in a container, say),
+# which makes it fail to start: a copy carries none. As root the copy runs as nobody, as for
+# sway; the program reaches it through its socket as root may.
+start_headless_kwin() {
+  local dir=$1 socket=$2 as=()
+  mkdir -m 700 "$dir/runtime" "$dir/home"
+  cp "$(command -v kwin_wayland)" "$dir/kwin_wayland"
+  chmod 755 "$dir" "$dir/kwin_wayland"
+  if [ "$(id -u)" -eq 0 ]; then
+    chown nobody "$dir/runtime" "$dir/home"
+    as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  fi
+  "${as[@]}" env -i PATH="$PATH" HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/config" XDG_DATA_HOME="$dir/home/data" \
+    XDG_CACHE_HOME="$dir/home/cache" XDG_RUNTIME_DIR="$dir/runtime" KWIN_COMPOSE=Q \
+    "$dir/kwin_wayland" --virtual --no-lockscreen --no-global-shortcuts --socket="$socket" --width=800 --height=600 \
+    --output-count 2 >"$dir/kwin.log" 2>&1 &
+  kwin=$!
+  wait_until 20 test -S "$dir/runtime/$socket" || fail "kwin did not start: $(tail -n5 "$dir/kwin.log")"
+}

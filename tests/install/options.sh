@@ -1,7 +1,7 @@
 # --help and --version print on stdout and exit 0, as GNU programs do, before the program goes
 # near a window system: with no display at all, and with a DISPLAY no server answers on, they
-# answer the same. A command line that names two ways of starting, or one twice, is refused
-# with status 2 and one line, before any window system too. Any other argument is ignored: the
+# answer the same. A command line that names two ways of starting, an option twice, or --output
+# without --root, is refused with status 2 and one line, before any window system too. Any other argument is ignored: the
 # program starts as it always does. The options tried here and those the manual page lists are
 # the ones the program's help lists, no more and no fewer.
 source "$(dirname "$0")/lib.sh"
@@ -68,7 +68,18 @@ for args in "--root" "-root" "--window-id 5" "-window-id 0x5" "--window-id=5" "-
 done
 ok "--root and --window-id are taken with one dash or two, the id after a blank or ="
 
-usage="usage: trevan [--window | --root | --window-id ID]"
+# --output is taken after --root or before it, in each spelling: without WAYLAND_DISPLAY --root
+# draws on X11, where there are no outputs to pick, which the program says before it looks for a
+# display.
+for args in "--root --output DP-1" "-output=DP-1 -root" "--output=DP-1 --root" "-root -output DP-1"; do
+  read -ra argv <<<"$args"
+  run -- "${argv[@]}"
+  line="trevan: --output picks the Wayland output --root draws on, but here --root draws on an X11 window"
+  ((status == 1)) && [ "$err" = "$line" ] || fail "trevan $args: status $status, not 1 with '$line', and says: $err"
+done
+ok "--output is taken with one dash or two, before or after --root, the name after a blank or ="
+
+usage="usage: trevan [--window | --root [--output NAME] | --window-id ID]"
 # stderr before the usage # arguments
 refused=(
   "--root and --window-id cannot be given together#--root --window-id 5"
@@ -80,6 +91,11 @@ refused=(
   "--window is given twice#--window --window"
   "'abc' is not a window id (a number, decimal or hexadecimal with 0x)#-window-id=abc"
   "-window-id needs a window id#-window-id"
+  "--output picks the output --root draws on#--output DP-1"
+  "-output picks the output --root draws on#--window-id 5 -output=DP-1"
+  "--output needs the name of an output#--root --output"
+  "--output needs the name of an output#--output= --root"
+  "-output is given twice#--root --output A -output A"
 )
 for entry in "${refused[@]}"; do
   IFS='#' read -r why args <<<"$entry"

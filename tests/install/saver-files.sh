@@ -37,11 +37,11 @@ ok "the package links /usr/libexec/xscreensaver/trevan to /usr/bin/trevan"
 
 # And the program says how: in --help and in its manual page.
 help=$("$TREVAN_PROGRAM" --help)
-for option in "--window " "--root " "--window-id ID" "XSCREENSAVER_WINDOW"; do
+for option in "--window " "--root " "--output NAME" "--window-id ID" "XSCREENSAVER_WINDOW" "WAYLAND_DISPLAY"; do
   grep -qF -- "$option" <<<"$help" || fail "trevan --help does not mention '$option'"
 done
 page=$(MANWIDTH=200 man -E UTF-8 -l "$tmp/usr-root/usr/$TREVAN_MANDIR/man6/trevan.6.gz" 2>/dev/null)
-for text in "trevan [--window|--root|--window-id id]" "SCREEN SAVER" "XSCREENSAVER_WINDOW" "trevan --root \n\\"; do
+for text in "trevan [--window|--root [--output name]|--window-id id]" "SCREEN SAVER" "--output name" "exec trevan --root" "XSCREENSAVER_WINDOW" "trevan --root \n\\"; do
   grep -qF -- "$text" <<<"$page" || fail "the manual page does not say '$text'"
 done
-ok "--help and the manual page give --window, --root and --window-id, and the line for ~/.xscreensaver"
+ok "--help and the manual page give --window, --root, --output and --window-id, the line for ~/.xscreensaver and the one for sway"

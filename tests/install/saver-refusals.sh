@@ -18,7 +18,7 @@ missing=0x1fffff
 unused=:$((4000 + RANDOM % 1000))
 while [ -e "/tmp/.X11-unix/X${unused#:}" ]; do unused=:$((${unused#:} + 1)); done
 
-usage="usage: trevan [--window | --root | --window-id ID]"
+usage="usage: trevan [--window | --root [--output NAME] | --window-id ID]"
 # status # stderr # environment (space-separated) # arguments. In the environment and the
 # arguments \n, \e and the like stand for the control characters themselves (printf %b); what
 # the program says repeats them escaped, which in the stderr column is written as it shows.
@@ -39,6 +39,11 @@ cases=(
   "1#trevan: XSCREENSAVER_WINDOW is '0x1\\nfake line\\e[31m', not a window id#DISPLAY=$display XSCREENSAVER_WINDOW=0x1\\nfake\\x20line\\e[31m#--root"
   "2#trevan: '1\\r\\x7f\\e]0;x\\a' is not a window id (a number, decimal or hexadecimal with 0x); $usage#DISPLAY=$display#--window-id 1\\r\\x7f\\e]0;x\\a"
   "2#trevan: '\\e[8m' is not a window id (a number, decimal or hexadecimal with 0x); $usage#DISPLAY=$display#--window-id=\\e[8m"
+  "1#trevan: there is no window $missing on display '$display'#DISPLAY=$display WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=$tmp XSCREENSAVER_WINDOW=$missing#--root"
+  "1#trevan: cannot connect to the Wayland display 'missing'#DISPLAY=$display WAYLAND_DISPLAY=missing XDG_RUNTIME_DIR=$tmp#--root"
+  "1#trevan: --output picks the Wayland output --root draws on, but here --root draws on an X11 window#DISPLAY=$display#--root --output DP-1"
+  "1#trevan: --output picks the Wayland output --root draws on, but here --root draws on an X11 window#DISPLAY=$display WAYLAND_DISPLAY=wayland-0 XSCREENSAVER_WINDOW=$missing#--root --output DP-1"
+  "2#trevan: --output picks the output --root draws on; $usage#DISPLAY=$display#--output DP-1"
 )
 
 for entry in "${cases[@]}"; do

@@ -23,7 +23,7 @@ program=$!
 wait_until 40 test -s "$runtime/canvas.ppm" || fail "the program wrote no canvas: $(tail -n5 "$runtime/program.log")"
 running "$program" || fail "the program ended: $(tail -n5 "$runtime/program.log")"
 
-frames=$(grep -c 'memfd:trevan-wayland-frame' "/proc/$program/maps" || true)
+frames=$(grep -c 'trevan-wayland-frame' "/proc/$program/maps" || true)
 ((frames == 0)) || fail "the program still maps $frames frames of its own"
 ok "the frames' memory was refused and the program maps none of its own"
 

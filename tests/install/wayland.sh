@@ -54,10 +54,10 @@ fi
 ok "the program is still running after 5 s"
 
 # The program shows its canvas itself, from memory it shares with the compositor under this name:
-# one picture, which the tick draws on.
-frames=$(grep -c 'memfd:trevan-wayland-frame' "/proc/$program/maps" || true)
-((frames == 1)) || fail "the program maps $frames frames of its own instead of 1: Qt paints the window"
-ok "the program shows the window from its canvas in shared memory"
+# two frames that take turns.
+frames=$(grep -c 'trevan-wayland-frame' "/proc/$program/maps" || true)
+((frames == 2)) || fail "the program maps $frames frames of its own instead of 2: Qt paints the window"
+ok "the program shows the window from two frames of its own in shared memory"
 
 log=$runtime/program.log
 if [ -z "$quiet" ]; then

@@ -1,0 +1,241 @@
+#include "present/wayland/LayerSurface.h"
+
+#include "runtime/PrintableText.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+
+#include <QGuiApplication>
+#include <QString>
+#include <qpa/qplatformnativeinterface.h>
+
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+// What the compositor offers that the background needs, bound on our queue.
+struct LayerSurface::Globals {
+  struct Output {
+    wl_output* output = nullptr;
+    std::string name; // from version 4 of wl_output on
+  };
+  wl_compositor* compositor = nullptr;
+  wl_shm* shm = nullptr;
+  zwlr_layer_shell_v1* shell = nullptr;
+  std::vector<Output> outputs;
+  bool outputsNamed = false;
+};
+
+namespace {
+
+// Damage in buffer pixels came with version 4; nothing newer is needed.
+constexpr std::uint32_t kCompositorVersion = 4;
+// The version whose outputs say their names (the names --output takes, as the compositor's own
+// configuration uses them).
+constexpr std::uint32_t kNamedOutputVersion = 4;
+
+void OnOutputGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                      const char*, const char*, std::int32_t) {}
+void OnOutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void OnOutputDone(void*, wl_output*) {}
+void OnOutputScale(void*, wl_output*, std::int32_t) {}
+void OnOutputName(void* data, wl_output*, const char* name) { *static_cast<std::string*>(data) = name; }
+void OnOutputDescription(void*, wl_output*, const char*) {}
+const wl_output_listener kOutputListener{&OnOutputGeometry, &OnOutputMode,  &OnOutputDone,
+                                         &OnOutputScale,    &OnOutputName, &OnOutputDescription};
+
+void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
+  auto& globals = *static_cast<LayerSurface::Globals*>(data);
+  if (std::strcmp(interface, wl_compositor_interface.name) == 0 && globals.compositor == nullptr) {
+    globals.compositor = static_cast<wl_compositor*>(
+        wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, kCompositorVersion)));
+  } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && globals.shm == nullptr) {
+    globals.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && globals.shell == nullptr) {
+    globals.shell = static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
+  } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+    const std::uint32_t bound = std::min(version, kNamedOutputVersion);
+    globals.outputs.push_back({static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, bound)), {}});
+    globals.outputsNamed = globals.outputsNamed || bound >= kNamedOutputVersion;
+  }
+}
+void OnGlobalRemoved(void*, wl_registry*, std::uint32_t) {}
+
+wl_display* QtDisplay() {
+  if (qGuiApp == nullptr || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    return nullptr;
+  }
+  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+  return native != nullptr ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
+}
+
+std::string OutputNames(const std::vector<LayerSurface::Globals::Output>& outputs) {
+  std::string names;
+  for (const auto& output : outputs) {
+    names += (names.empty() ? "" : ", ") + runtime::Printable(output.name);
+  }
+  return names;
+}
+
+} // namespace
+
+LayerSurface::LayerSurface(wl_display* display, wl_event_queue* queue)
+    : display_(display), queue_(queue), globals_(std::make_unique<Globals>()) {}
+
+LayerSurface::~LayerSurface() {
+  if (layer_ != nullptr) {
+    zwlr_layer_surface_v1_destroy(layer_);
+  }
+  if (surface_ != nullptr) {
+    wl_surface_destroy(surface_);
+  }
+  for (const auto& output : globals_->outputs) {
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(output.output)) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+      wl_output_release(output.output);
+    } else {
+      wl_output_destroy(output.output);
+    }
+  }
+  // Version 1 of the shell has no request to end it; our proxy goes.
+  if (shell_ != nullptr) {
+    zwlr_layer_shell_v1_destroy(shell_);
+  }
+  if (shm_ != nullptr) {
+    wl_shm_destroy(shm_);
+  }
+  if (compositor_ != nullptr) {
+    wl_compositor_destroy(compositor_);
+  }
+  wl_display_flush(display_);
+  wl_event_queue_destroy(queue_);
+}
+
+std::unique_ptr<LayerSurface> LayerSurface::Open(const std::string& output) {
+  wl_display* display = QtDisplay();
+  if (display == nullptr) {
+    throw LayerSurfaceError("drawing on the desktop's background needs a Wayland compositor");
+  }
+  wl_event_queue* queue = wl_display_create_queue(display);
+  if (queue == nullptr) {
+    throw LayerSurfaceError("cannot listen to the Wayland compositor");
+  }
+  std::unique_ptr<LayerSurface> layer(new LayerSurface(display, queue));
+  Globals& globals = *layer->globals_;
+  const auto lost = [] { return LayerSurfaceError("lost the connection to the Wayland compositor"); };
+
+  auto* ours = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+  if (ours == nullptr) {
+    throw lost();
+  }
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(ours), queue);
+  wl_registry* registry = wl_display_get_registry(ours);
+  wl_proxy_wrapper_destroy(ours);
+  static const wl_registry_listener kRegistryListener{&OnGlobal, &OnGlobalRemoved};
+  wl_registry_add_listener(registry, &kRegistryListener, &globals);
+  const bool listed = wl_display_roundtrip_queue(display, queue) >= 0;
+  wl_registry_destroy(registry);
+  layer->compositor_ = globals.compositor;
+  layer->shm_ = globals.shm;
+  layer->shell_ = globals.shell;
+  if (!listed) {
+    throw lost();
+  }
+  if (layer->shell_ == nullptr) {
+    throw LayerSurfaceError("this Wayland compositor has no layer shell (zwlr_layer_shell_v1) to draw the desktop's background with");
+  }
+  if (layer->compositor_ == nullptr || layer->shm_ == nullptr) {
+    throw LayerSurfaceError("this Wayland compositor shares no memory (wl_shm) to draw the desktop's background from");
+  }
+
+  wl_output* chosen = nullptr;
+  if (!output.empty()) {
+    if (!globals.outputsNamed) {
+      throw LayerSurfaceError("this Wayland compositor does not name its outputs, so there is no output '" + runtime::Printable(output) + "' to pick");
+    }
+    for (auto& known : globals.outputs) {
+      wl_output_add_listener(known.output, &kOutputListener, &known.name);
+    }
+    if (wl_display_roundtrip_queue(display, queue) < 0) {
+      throw lost();
+    }
+    const auto found = std::find_if(globals.outputs.begin(), globals.outputs.end(),
+                                    [&](const Globals::Output& known) { return known.name == output; });
+    if (found == globals.outputs.end()) {
+      throw LayerSurfaceError("there is no output '" + runtime::Printable(output) + "'; the outputs are: " + OutputNames(globals.outputs));
+    }
+    chosen = found->output;
+  }
+
+  layer->surface_ = wl_compositor_create_surface(layer->compositor_);
+  // An empty input region: the pointer's clicks go through to the desktop as if we were not there.
+  wl_region* nothing = wl_compositor_create_region(layer->compositor_);
+  wl_surface_set_input_region(layer->surface_, nothing);
+  wl_region_destroy(nothing);
+  // "wallpaper" is the namespace wallpaper programs give, which compositors' rules key on.
+  layer->layer_ = zwlr_layer_shell_v1_get_layer_surface(layer->shell_, layer->surface_, chosen,
+                                                        ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, "wallpaper");
+  static const zwlr_layer_surface_v1_listener kSurfaceListener{&OnSurfaceConfigure, &OnSurfaceClosed};
+  zwlr_layer_surface_v1_add_listener(layer->layer_, &kSurfaceListener, layer.get());
+  // Anchored on every side with no size of its own: the compositor gives the whole output. The
+  // exclusive zone -1 puts it under panels too, not beside them.
+  zwlr_layer_surface_v1_set_size(layer->layer_, 0, 0);
+  zwlr_layer_surface_v1_set_anchor(layer->layer_,
+                                   ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+  zwlr_layer_surface_v1_set_exclusive_zone(layer->layer_, -1);
+  zwlr_layer_surface_v1_set_keyboard_interactivity(layer->layer_, 0);
+  // The first commit carries no buffer: it asks for the first configure.
+  wl_surface_commit(layer->surface_);
+  while (!layer->configured_ && !layer->closed_) {
+    if (wl_display_dispatch_queue(display, queue) < 0) {
+      throw lost();
+    }
+  }
+  if (layer->closed_) {
+    throw LayerSurfaceError("the Wayland compositor closed the desktop's background surface before it was shown");
+  }
+  return layer;
+}
+
+bool LayerSurface::Dispatch() {
+  return wl_display_get_error(display_) == 0 && wl_display_dispatch_queue_pending(display_, queue_) >= 0;
+}
+
+void LayerSurface::AcknowledgeFor(int width, int height) {
+  // A dimension left to us is any size we show.
+  if (unacknowledged_ && (width_ == 0 || width == width_) && (height_ == 0 || height == height_)) {
+    zwlr_layer_surface_v1_ack_configure(layer_, serial_);
+    unacknowledged_ = false;
+  }
+}
+
+void LayerSurface::OnSurfaceConfigure(void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t width,
+                                      std::uint32_t height) {
+  auto& self = *static_cast<LayerSurface*>(data);
+  self.serial_ = serial;
+  self.unacknowledged_ = true;
+  const bool first = !self.configured_;
+  self.configured_ = true;
+  const int w = static_cast<int>(std::min<std::uint32_t>(width, 1U << 15U));
+  const int h = static_cast<int>(std::min<std::uint32_t>(height, 1U << 15U));
+  if (w == self.width_ && h == self.height_) {
+    return;
+  }
+  self.width_ = w;
+  self.height_ = h;
+  if (!first && self.OnConfigure) {
+    self.OnConfigure();
+  }
+}
+
+void LayerSurface::OnSurfaceClosed(void* data, zwlr_layer_surface_v1*) {
+  auto& self = *static_cast<LayerSurface*>(data);
+  self.closed_ = true;
+  if (self.OnClosed) {
+    self.OnClosed();
+  }
+}
+
+} // namespace platform

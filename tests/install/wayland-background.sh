@@ -1,0 +1,183 @@
+# --root under a Wayland compositor with a layer shell (sway, headless): the spray as the desktop's
+# background, where a wallpaper program draws. Seen for real, in grim's screenshots of sway's
+# outputs, where sway shows its own grey wherever no client draws:
+# - on the output --output names, and only there, the whole output turns black (the surface is
+#   the output's size, as the compositor configured it) and sparks show near its bottom centre,
+#   more of them as the spray grows; it is a background layer surface, no xdg window, takes no
+#   keyboard and no pointer (the protocol trace);
+# - when sway gives the output another size, the surface follows it: the whole new size black,
+#   sparks near the new bottom centre, and switched off and on again it shows again;
+# - DISPLAY set beside WAYLAND_DISPLAY (XWayland's) changes nothing: a rootless XWayland's root
+#   window is never seen;
+# - SIGTERM, SIGINT and SIGHUP end it with status 0 and nothing said;
+# - an output that is not there and a compositor without a layer shell (weston) are one line and
+#   status 1, and so is sway dying under it.
+# No run leaves the program behind.
+source "$(dirname "$0")/lib.sh"
+
+work=$(mktemp -d /tmp/trevan-background.XXXXXX)
+sway= weston= program=
+process_census "$work/census"
+cleanup() {
+  local status=$? pid
+  [ -z "$program" ] || { kill -KILL "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true; }
+  # Before the compositor goes: what the program started for itself carries its runtime directory.
+  nothing_left "$work/census" "" "$work" || status=1
+  for pid in "$sway" "$weston"; do
+    [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  [ -n "${TREVAN_KEEP:-}" ] || rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+
+start_headless_sway "$work"
+runtime=$work/runtime
+ok "sway (headless, two outputs) listens on $sway_socket"
+
+# start_program LOG ARGS...: the program as a session with XWayland would start it: DISPLAY set
+# (to a display that is not there, so that any use of it would fail) beside WAYLAND_DISPLAY.
+start_program() {
+  local log=$1
+  shift
+  env -i PATH=/usr/bin:/bin HOME="$work" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$sway_socket" DISPLAY=:97 \
+    "${program_env[@]}" "$TREVAN_PROGRAM" "$@" 2>"$log" &
+  program=$!
+}
+program_env=()
+stopped() { ! running "$program"; }
+
+# end_program: waits for the program, which must have ended, and sets $status.
+end_program() {
+  wait_until 10 stopped || fail "the program was still running 10 s after it should have ended"
+  wait "$program" && status=0 || status=$?
+  program=
+}
+
+shoot() { # OUTPUT FILE
+  XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$sway_socket grim -o "$1" "$2" 2>"$work/grim.log" ||
+    fail "grim could not take $1: $(cat "$work/grim.log")"
+}
+size_of() { identify -format '%wx%h' "$1"; }
+# Pixels of FILE that are not black, in the whole picture or in GEOMETRY (WxH+X+Y).
+lit() {
+  local crop=()
+  [ -z "${2:-}" ] || crop=(-crop "$2" +repage)
+  convert "$1" "${crop[@]}" -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:
+}
+grey() { convert "$1" -fill white -opaque 'srgb(63,63,63)' -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:; }
+
+# Before the program: both outputs are sway's grey all over.
+shoot HEADLESS-2 "$work/before.png"
+(($(grey "$work/before.png") == 800 * 600)) || fail "sway's empty output is not its grey all over; is something else drawing?"
+
+# covered OUTPUT WIDTH HEIGHT: the output shows the program's background all over: its size,
+# not a pixel of sway's grey, and sparks within 200 px of the bottom centre.
+covered() {
+  local w=$2 h=$3
+  shoot "$1" "$work/covered.png"
+  [ "$(size_of "$work/covered.png")" = "${w}x$h" ] && (($(grey "$work/covered.png") == 0)) &&
+    (($(lit "$work/covered.png" "400x200+$((w / 2 - 200))+$((h - 200))") > 0))
+}
+
+program_env=(WAYLAND_DEBUG=client)
+start_program "$work/trace.log" --root --output HEADLESS-2
+wait_until_slowly 30 covered HEADLESS-2 800 600 ||
+  fail "HEADLESS-2 never showed the spray on a black background of its size ($(grey "$work/covered.png") grey, $(lit "$work/covered.png") lit px): $(grep -v '^\[' "$work/trace.log" | tail -n3)"
+first=$(lit "$work/covered.png")
+ok "HEADLESS-2 shows the spray near its bottom centre on black, all 800 x 600 of it ($first lit px)"
+grew() {
+  shoot HEADLESS-2 "$work/later.png"
+  (($(grey "$work/later.png") == 0 && $(lit "$work/later.png") > 2 * first + 20))
+}
+wait_until_slowly 60 grew || fail "the spray did not grow: $first lit px, later $(lit "$work/later.png")"
+ok "the spray grows: $first lit px, later $(lit "$work/later.png")"
+shoot HEADLESS-1 "$work/other.png"
+(($(grey "$work/other.png") == 640 * 480)) || fail "HEADLESS-1, not named by --output, was drawn on"
+ok "HEADLESS-1 is left as sway shows it"
+
+# What the program asked of sway. libwayland 1.21 names an object interface@id, 1.23 interface#id.
+trace=$work/trace.log
+grep -Eq 'get_layer_surface\(new id zwlr_layer_surface_v1[@#][0-9]+, wl_surface[@#][0-9]+, wl_output[@#][0-9]+, 0, ' "$trace" ||
+  fail "the program asked for no background layer surface on the output"
+grep -q 'set_keyboard_interactivity(0)' "$trace" || fail "the layer surface may take the keyboard"
+region=$(sed -n 's/.*-> wl_surface[@#][0-9]*\.set_input_region(wl_region[@#]\([0-9]*\)).*/\1/p' "$trace" | head -n1)
+[ -n "$region" ] || fail "the program gave its surface no input region: it would take the pointer"
+! grep -Eq "wl_region[@#]$region\.(add|subtract)\(" "$trace" || fail "the surface's input region is not empty"
+! grep -Eq 'get_xdg_surface|xdg_toplevel' "$trace" || fail "the program made an xdg window as well"
+ok "a background layer surface on the named output, with no keyboard, an empty input region and no xdg window"
+# A tick is written into a frame just before the frame is attached: no frame may be attached
+# again before sway has released it, or sway could show a tick half written.
+read -r frames reused < <(frames_in_trace "$trace")
+((reused == 0)) || fail "$reused times the program attached a frame sway had not released"
+((frames >= 2)) || fail "the program showed $frames frame(s), not two taking turns"
+ok "its $frames frames take turns, none attached again before sway released it"
+
+# Another size for the output: the surface, and the spray's launch point, follow it.
+swaymsg output HEADLESS-2 resolution 1024x768 >"$work/swaymsg.log" 2>&1 || fail "swaymsg: $(cat "$work/swaymsg.log")"
+wait_until_slowly 30 covered HEADLESS-2 1024 768 ||
+  fail "after a resize HEADLESS-2 did not show the spray on black all over ($(size_of "$work/covered.png"), $(grey "$work/covered.png") grey px)"
+grep -Eq 'zwlr_layer_surface_v1[@#][0-9]+\.configure\([0-9]+, 1024, 768\)' "$trace" || fail "sway sent no configure of 1024 x 768"
+ok "resized to 1024 x 768, the background follows: black all over, sparks near the new bottom centre"
+
+# Its output switched off and on again: sway 1.7 keeps the surface meanwhile (it sends no
+# closed, which would end the program with status 0) and shows it again.
+swaymsg output HEADLESS-2 disable >"$work/swaymsg.log" 2>&1 || fail "swaymsg: $(cat "$work/swaymsg.log")"
+shoot HEADLESS-1 "$work/other.png"
+running "$program" || fail "the program ended when its output was switched off: $(grep -v '^\[' "$trace" | tail -n3)"
+swaymsg output HEADLESS-2 enable >"$work/swaymsg.log" 2>&1 || fail "swaymsg: $(cat "$work/swaymsg.log")"
+shoot HEADLESS-2 "$work/again.png"
+size=$(size_of "$work/again.png")
+wait_until_slowly 30 covered HEADLESS-2 "${size%x*}" "${size#*x}" || fail "HEADLESS-2 switched on again did not show the spray"
+ok "its output switched off and on again, the background shows again ($size)"
+kill -TERM "$program"
+end_program
+((status == 0)) || fail "SIGTERM ended the program with status $status: $(grep -v '^\[' "$trace" | tail -n3)"
+
+# The signals a screen saver or an idle tool ends its programs with.
+program_env=()
+for signal in TERM INT HUP; do
+  start_program "$work/signal.log" --root
+  # With no output named, the compositor picks one; whichever it is, the program is up once it
+  # has covered it.
+  up() { covered HEADLESS-1 640 480 || covered HEADLESS-2 "${size%x*}" "${size#*x}"; }
+  wait_until_slowly 30 up || fail "the program never showed its background on either output"
+  kill "-$signal" "$program"
+  end_program
+  ((status == 0)) || fail "SIG$signal ended the program with status $status: $(cat "$work/signal.log")"
+  [ ! -s "$work/signal.log" ] || fail "SIG$signal: the program said $(head -n3 "$work/signal.log")"
+  ok "SIG$signal ends it with status 0 and nothing said"
+done
+
+# refused EXPECTED-LINE ARGS...: the program ends at once with status 1 and only that line.
+refused() {
+  local line=$1
+  shift
+  start_program "$work/refusal.log" "$@"
+  end_program
+  ((status == 1)) || fail "trevan $*: status $status, not 1: $(cat "$work/refusal.log")"
+  [ "$(cat "$work/refusal.log")" = "$line" ] || fail "trevan $*: stderr is not the one line '$line' but: $(head -n5 "$work/refusal.log")"
+  ok "trevan $*: status 1 and '$line'"
+}
+refused "trevan: there is no output 'DP-7'; the outputs are: HEADLESS-1, HEADLESS-2" --root --output DP-7
+
+# Sway dying under it: Qt's connection and ours are the same, so the program's one line.
+start_program "$work/lost.log" --root
+wait_until_slowly 30 up || fail "the program never showed its background before sway was killed"
+kill -KILL "$sway"
+wait "$sway" 2>/dev/null || true
+sway=
+end_program
+line='trevan: lost the connection to the Wayland compositor ('
+said=$(cat "$work/lost.log")
+((status == 1)) || fail "the program ended with status $status, not 1, when sway died: $said"
+[ "$(wc -l <"$work/lost.log")" -eq 1 ] && [ "${said#"$line"}" != "$said" ] ||
+  fail "when sway died the program did not say its one line but: $said"
+ok "sway killed: status 1 and '$said'"
+
+# A compositor without a layer shell: weston's desktop shell has none.
+mkdir -m 700 "$work/weston"
+start_headless_weston "$work/weston" trevan-test 640 480
+runtime=$work/weston sway_socket=trevan-test
+refused "trevan: this Wayland compositor has no layer shell (zwlr_layer_shell_v1) to draw the desktop's background with" --root
