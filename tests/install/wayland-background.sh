@@ -1,6 +1,10 @@
 # --root under a Wayland compositor with a layer shell (sway, headless): the spray as the desktop's
 # background, where a wallpaper program draws. Seen for real, in grim's screenshots of sway's
-# outputs, where sway shows its own grey wherever no client draws:
+# outputs, against a known background wherever no client draws: sway's own grey up to sway 1.9;
+# from 1.10 on sway leaves such places black, which the spray's black could not be told from,
+# so there swaybg, started before the program, draws a colour of the test's own beneath it
+# (sway 1.10 stacks a later background surface over an earlier one; 1.7 the other way round,
+# so swaybg is not used there):
 # - on the output --output names, and only there, the whole output turns black (the surface is
 #   the output's size, as the compositor configured it) and sparks show near its bottom centre,
 #   more of them as the spray grows; it is a background layer surface, no xdg window, takes no
@@ -16,14 +20,14 @@
 source "$(dirname "$0")/lib.sh"
 
 work=$(mktemp -d /tmp/trevan-background.XXXXXX)
-sway= weston= program=
+sway= weston= program= swaybg=
 process_census "$work/census"
 cleanup() {
   local status=$? pid
   [ -z "$program" ] || { kill -KILL "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true; }
   # Before the compositor goes: what the program started for itself carries its runtime directory.
   nothing_left "$work/census" "" "$work" || status=1
-  for pid in "$sway" "$weston"; do
+  for pid in "$swaybg" "$sway" "$weston"; do
     [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null || true
   done
   wait 2>/dev/null || true
@@ -55,9 +59,11 @@ end_program() {
   program=
 }
 
+# grim waits for the compositor's next frame of the output; one that never comes fails the test
+# with the output's name, not at ctest's timeout.
 shoot() { # OUTPUT FILE
-  XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$sway_socket grim -o "$1" "$2" 2>"$work/grim.log" ||
-    fail "grim could not take $1: $(cat "$work/grim.log")"
+  XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$sway_socket timeout 30 grim -o "$1" "$2" 2>"$work/grim.log" ||
+    fail "grim could not take $1 (sway drew no frame of it in 30 s?): $(cat "$work/grim.log")"
 }
 size_of() { identify -format '%wx%h' "$1"; }
 # Pixels of FILE that are not black, in the whole picture or in GEOMETRY (WxH+X+Y).
@@ -66,36 +72,53 @@ lit() {
   [ -z "${2:-}" ] || crop=(-crop "$2" +repage)
   convert "$1" "${crop[@]}" -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:
 }
-grey() { convert "$1" -fill white -opaque 'srgb(63,63,63)' -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:; }
+# Pixels of FILE in the known background's colour ($known, srgb(R,G,B)).
+bare() { convert "$1" -fill white -opaque "$known" -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:; }
+# empty OUTPUT PIXELS: the output shows the known background all over.
+empty() {
+  shoot "$1" "$work/before.png"
+  (($(bare "$work/before.png") == $2))
+}
 
-# Before the program: both outputs are sway's grey all over.
-shoot HEADLESS-2 "$work/before.png"
-(($(grey "$work/before.png") == 800 * 600)) || fail "sway's empty output is not its grey all over; is something else drawing?"
+# Before the program: both outputs show the known background all over. Sway's grey, or if sway
+# shows black there, swaybg's colour once swaybg has drawn.
+known='srgb(63,63,63)'
+if ! empty HEADLESS-2 $((800 * 600)); then
+  known='srgb(51,102,153)'
+  all_black=$(convert "$work/before.png" -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:)
+  ((all_black == 0)) || fail "sway's empty output is neither its grey nor black all over; is something else drawing?"
+  XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$sway_socket swaybg -o '*' -c '#336699' -m solid_color >"$work/swaybg.log" 2>&1 &
+  swaybg=$!
+  wait_until_slowly 30 empty HEADLESS-2 $((800 * 600)) ||
+    fail "swaybg's colour never covered HEADLESS-2 ($(bare "$work/before.png") px of it): $(tail -n3 "$work/swaybg.log")"
+fi
+empty HEADLESS-1 $((640 * 480)) || fail "HEADLESS-1 does not show the known background all over; is something else drawing?"
+ok "both outputs show the known background, $known, all over"
 
 # covered OUTPUT WIDTH HEIGHT: the output shows the program's background all over: its size,
-# not a pixel of sway's grey, and sparks within 200 px of the bottom centre.
+# not a pixel of the known background, and sparks within 200 px of the bottom centre.
 covered() {
   local w=$2 h=$3
   shoot "$1" "$work/covered.png"
-  [ "$(size_of "$work/covered.png")" = "${w}x$h" ] && (($(grey "$work/covered.png") == 0)) &&
+  [ "$(size_of "$work/covered.png")" = "${w}x$h" ] && (($(bare "$work/covered.png") == 0)) &&
     (($(lit "$work/covered.png" "400x200+$((w / 2 - 200))+$((h - 200))") > 0))
 }
 
 program_env=(WAYLAND_DEBUG=client)
 start_program "$work/trace.log" --root --output HEADLESS-2
 wait_until_slowly 30 covered HEADLESS-2 800 600 ||
-  fail "HEADLESS-2 never showed the spray on a black background of its size ($(grey "$work/covered.png") grey, $(lit "$work/covered.png") lit px): $(grep -v '^\[' "$work/trace.log" | tail -n3)"
+  fail "HEADLESS-2 never showed the spray on a black background of its size ($(bare "$work/covered.png") px of the known background, $(lit "$work/covered.png") lit px): $(grep -v '^\[' "$work/trace.log" | tail -n3)"
 first=$(lit "$work/covered.png")
 ok "HEADLESS-2 shows the spray near its bottom centre on black, all 800 x 600 of it ($first lit px)"
 grew() {
   shoot HEADLESS-2 "$work/later.png"
-  (($(grey "$work/later.png") == 0 && $(lit "$work/later.png") > 2 * first + 20))
+  (($(bare "$work/later.png") == 0 && $(lit "$work/later.png") > 2 * first + 20))
 }
 wait_until_slowly 60 grew || fail "the spray did not grow: $first lit px, later $(lit "$work/later.png")"
 ok "the spray grows: $first lit px, later $(lit "$work/later.png")"
 shoot HEADLESS-1 "$work/other.png"
-(($(grey "$work/other.png") == 640 * 480)) || fail "HEADLESS-1, not named by --output, was drawn on"
-ok "HEADLESS-1 is left as sway shows it"
+(($(bare "$work/other.png") == 640 * 480)) || fail "HEADLESS-1, not named by --output, was drawn on"
+ok "HEADLESS-1 is left as it was"
 
 # What the program asked of sway. libwayland 1.21 names an object interface@id, 1.23 interface#id.
 trace=$work/trace.log
@@ -117,7 +140,7 @@ ok "its $frames frames take turns, none attached again before sway released it"
 # Another size for the output: the surface, and the spray's launch point, follow it.
 swaymsg output HEADLESS-2 resolution 1024x768 >"$work/swaymsg.log" 2>&1 || fail "swaymsg: $(cat "$work/swaymsg.log")"
 wait_until_slowly 30 covered HEADLESS-2 1024 768 ||
-  fail "after a resize HEADLESS-2 did not show the spray on black all over ($(size_of "$work/covered.png"), $(grey "$work/covered.png") grey px)"
+  fail "after a resize HEADLESS-2 did not show the spray on black all over ($(size_of "$work/covered.png"), $(bare "$work/covered.png") px of the known background)"
 grep -Eq 'zwlr_layer_surface_v1[@#][0-9]+\.configure\([0-9]+, 1024, 768\)' "$trace" || fail "sway sent no configure of 1024 x 768"
 ok "resized to 1024 x 768, the background follows: black all over, sparks near the new bottom centre"
 
