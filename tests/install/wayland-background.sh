@@ -128,7 +128,9 @@ grep -q 'set_keyboard_interactivity(0)' "$trace" || fail "the layer surface may 
 region=$(sed -n 's/.*-> wl_surface[@#][0-9]*\.set_input_region(wl_region[@#]\([0-9]*\)).*/\1/p' "$trace" | head -n1)
 [ -n "$region" ] || fail "the program gave its surface no input region: it would take the pointer"
 ! grep -Eq "wl_region[@#]$region\.(add|subtract)\(" "$trace" || fail "the surface's input region is not empty"
-! grep -Eq 'get_xdg_surface|xdg_toplevel' "$trace" || fail "the program made an xdg window as well"
+# Requests only: newer compositors announce globals named xdg_toplevel_... (icons, tags).
+! grep -Eq -- '-> (xdg_wm_base[@#][0-9]+\.get_xdg_surface|xdg_surface[@#][0-9]+\.get_toplevel)\(' "$trace" ||
+  fail "the program made an xdg window as well"
 ok "a background layer surface on the named output, with no keyboard, an empty input region and no xdg window"
 # A tick is written into a frame just before the frame is attached: no frame may be attached
 # again before sway has released it, or sway could show a tick half written.
