@@ -175,17 +175,23 @@ for signal in TERM INT HUP; do
   ok "SIG$signal ends it with status 0 and nothing said"
 done
 
-# refused EXPECTED-LINE ARGS...: the program ends at once with status 1 and only that line.
+# refused EXPECTED-LINES ARGS...: the program ends at once with status 1 and only one line, one
+# of EXPECTED-LINES (a line each).
 refused() {
-  local line=$1
+  local lines=$1 said
   shift
   start_program "$work/refusal.log" "$@"
   end_program
-  ((status == 1)) || fail "trevan $*: status $status, not 1: $(cat "$work/refusal.log")"
-  [ "$(cat "$work/refusal.log")" = "$line" ] || fail "trevan $*: stderr is not the one line '$line' but: $(head -n5 "$work/refusal.log")"
-  ok "trevan $*: status 1 and '$line'"
+  said=$(cat "$work/refusal.log")
+  ((status == 1)) || fail "trevan $*: status $status, not 1: $said"
+  [ "$(wc -l <"$work/refusal.log")" -eq 1 ] && grep -Fxq -- "$said" <<<"$lines" ||
+    fail "trevan $*: stderr is not the one line '${lines%%$'\n'*}' but: $(head -n5 "$work/refusal.log")"
+  ok "trevan $*: status 1 and '$said'"
 }
-refused "trevan: there is no output 'DP-7'; the outputs are: HEADLESS-1, HEADLESS-2" --root --output DP-7
+# The outputs in the order sway announced them: HEADLESS-1 first up to sway 1.9, HEADLESS-2 first
+# from 1.10 on.
+refused "trevan: there is no output 'DP-7'; the outputs are: HEADLESS-1, HEADLESS-2
+trevan: there is no output 'DP-7'; the outputs are: HEADLESS-2, HEADLESS-1" --root --output DP-7
 
 # Sway dying under it: Qt's connection and ours are the same, so the program's one line.
 start_program "$work/lost.log" --root
