@@ -146,19 +146,31 @@ wait_until_slowly 30 covered HEADLESS-2 1024 768 ||
 grep -Eq 'zwlr_layer_surface_v1[@#][0-9]+\.configure\([0-9]+, 1024, 768\)' "$trace" || fail "sway sent no configure of 1024 x 768"
 ok "resized to 1024 x 768, the background follows: black all over, sparks near the new bottom centre"
 
-# Its output switched off and on again: sway 1.7 keeps the surface meanwhile (it sends no
-# closed, which would end the program with status 0) and shows it again.
+# Its output switched off and on again. Sway 1.7 keeps the surface meanwhile and shows it again;
+# sway 1.12 closes it, which ends the program with status 0 as a closed surface always does.
+# Either is right; a surface kept but shown nowhere while the program runs on is not.
 swaymsg output HEADLESS-2 disable >"$work/swaymsg.log" 2>&1 || fail "swaymsg: $(cat "$work/swaymsg.log")"
-shoot HEADLESS-1 "$work/other.png"
-running "$program" || fail "the program ended when its output was switched off: $(grep -v '^\[' "$trace" | tail -n3)"
 swaymsg output HEADLESS-2 enable >"$work/swaymsg.log" 2>&1 || fail "swaymsg: $(cat "$work/swaymsg.log")"
-shoot HEADLESS-2 "$work/again.png"
-size=$(size_of "$work/again.png")
-wait_until_slowly 30 covered HEADLESS-2 "${size%x*}" "${size#*x}" || fail "HEADLESS-2 switched on again did not show the spray"
-ok "its output switched off and on again, the background shows again ($size)"
-kill -TERM "$program"
-end_program
-((status == 0)) || fail "SIGTERM ended the program with status $status: $(grep -v '^\[' "$trace" | tail -n3)"
+closed_and_ended() { stopped && grep -Eq '^\[[^]]*\] (\{[^}]*\} )?zwlr_layer_surface_v1[@#][0-9]+\.closed\(\)' "$trace"; }
+size=
+again() {
+  closed_and_ended && return 0
+  shoot HEADLESS-2 "$work/again.png"
+  size=$(size_of "$work/again.png")
+  covered HEADLESS-2 "${size%x*}" "${size#*x}"
+}
+wait_until_slowly 30 again || fail "HEADLESS-2 switched on again did not show the spray ($(bare "$work/again.png") px of the known background)"
+if closed_and_ended; then
+  end_program
+  ((status == 0)) || fail "its surface closed with its output, the program ended with status $status: $(grep -v '^\[' "$trace" | tail -n3)"
+  ok "its output switched off, sway closed the surface and the program ended with status 0"
+  size=1024x768
+else
+  ok "its output switched off and on again, the background shows again ($size)"
+  kill -TERM "$program"
+  end_program
+  ((status == 0)) || fail "SIGTERM ended the program with status $status: $(grep -v '^\[' "$trace" | tail -n3)"
+fi
 
 # The signals a screen saver or an idle tool ends its programs with.
 program_env=()
