@@ -10,6 +10,9 @@
 #include <string_view>
 
 namespace platform {
+
+// From 6.8 on Qt loads nothing to decide on its title bars, and there is nothing to look at.
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 namespace {
 
 // Whether Qt is going to pick its Wayland platform: asked for it, or not asked and in a Wayland
@@ -48,6 +51,7 @@ bool CompositorDrawsTitleBars() {
 }
 
 } // namespace
+#endif
 
 QtTitleBarCheck::QtTitleBarCheck() {
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
