@@ -79,7 +79,12 @@ ok "sway (headless, Debian's configuration) listens on $(socket)"
 # before the client has taken that keyboard up. With one kept, every key finds the program ready.
 "${client[@]}" wtype -s 3600000 &
 keyboard=$!
-keyboard_ready() { "${client[@]}" swaymsg -t get_inputs | grep -q '"type": "keyboard"'; }
+# The whole answer first: grep -q on a pipe stops at its match, and swaymsg, still writing a long
+# answer, would end on SIGPIPE and make the check fail.
+keyboard_ready() {
+  local inputs
+  inputs=$("${client[@]}" swaymsg -t get_inputs) && grep -q '"type": "keyboard"' <<<"$inputs"
+}
 wait_until 10 keyboard_ready || fail "sway shows no keyboard from wtype"
 
 "${client[@]}" QT_QPA_PLATFORM=wayland "$home/trevan" 2>"$home/program.log" &
