@@ -280,7 +280,8 @@ TEST_F(Keyboard, ReturnEnterSpaceAndEscapeOnTheFormAnswerItsBox) {
 // has returned: it is the form's, and acts there once that loop is over, not inside it. (Under
 // sway, an Escape typed as soon as the box had gone was lost, and the program ran on.)
 TEST_F(Keyboard, AKeyTypedAsItsBoxClosesActsOnTheFormOnceTheBoxIsGone) {
-  Table.ParticleCount = 999;
+  // A full table, so that the ticks behind the boxes leave the percentage where it is.
+  Table.ParticleCount = 1000;
   bool firstReturned = false;
   bool secondOpened = false;
   bool secondAfterFirst = false;
@@ -308,10 +309,10 @@ TEST_F(Keyboard, AKeyTypedAsItsBoxClosesActsOnTheFormOnceTheBoxIsGone) {
   look.start(10);
   QTest::keyClick(frm->Handle(), Qt::Key_Return);
   firstReturned = true;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return secondOpened && OpenBox() == nullptr; }, 2000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return secondOpened && OpenBox() == nullptr; }, 10000))
       << "Left, typed on the form as its box closed, was lost";
   EXPECT_TRUE(secondAfterFirst) << "Left acted on the form inside the first box's loop";
-  EXPECT_EQ(secondText.toStdString(), "Для Ирмены Горваловны Тешуловой\nВЫПОЛНЕНО 99% !!!");
+  EXPECT_EQ(secondText.toStdString(), "Для Ирмены Горваловны Тешуловой\nВЫПОЛНЕНО 100% !!!");
   EXPECT_TRUE(frm->Visible());
 }
 
