@@ -72,11 +72,10 @@ bool ServerSeesStrangersSegments(xcb_connection_t* connection, const xcb_screen_
   if (!ThirtyTwoBitsAPixel(xcb_get_setup(connection), screen.root_depth)) {
     return false;
   }
-  constexpr int kProbeWidth = 64;
-  const auto probe = X11SharedSegment::Attach(connection, kProbeWidth * sizeof(std::uint32_t), false);
   // A server that cannot attach the probe at all (on another machine) refuses Qt's too, and Qt
   // copes with that itself.
-  return probe && !probe->ProveImagePuts(screen.root, screen.root_depth, kProbeWidth);
+  return X11SharedSegment::Probe(connection, screen.root, screen.root_depth, false, X11SharedSegment::Use::ImagePuts) ==
+         X11SharedSegment::Proof::NotOurs;
 }
 
 } // namespace
