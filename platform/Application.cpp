@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -85,6 +86,16 @@ TApplication::~TApplication() {
   Screen = nullptr;
   if (messages_) {
     messages_->Closing();
+  }
+  // Qt's Wayland client (6.11 at least) can hang for good as its application object goes: a read
+  // of the connection that its main thread prepared for one of its event threads, handed over
+  // just before that thread is told to stop, is never cancelled, and the other event thread waits
+  // in libwayland for it while the main thread waits for that thread. The windows are gone by now
+  // and nothing of the program is left to tear down but the connection, which the end of the
+  // process closes as well.
+  if (windowSystem_ && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    std::fflush(nullptr);
+    std::_Exit(exitStatus_);
   }
   windowSystem_.reset();
   if (Application == this) {
@@ -159,6 +170,7 @@ void TApplication::AddForm(TForm* form) {
 
 void TApplication::Run() {
   if (mainForm_ == nullptr || !windowSystem_) {
+    exitStatus_ = 0;
     return;
   }
   mainForm_->Show();
@@ -176,6 +188,7 @@ void TApplication::Run() {
   if (status != 0) {
     messages_->Fail(programName_ + ": the window system ended the program (status " + std::to_string(status) + ")");
   }
+  exitStatus_ = 0;
 }
 
 void TApplication::Terminate() { QCoreApplication::quit(); }

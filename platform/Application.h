@@ -70,6 +70,9 @@ private:
   runtime::AnsiString title_;
   TForm* mainForm_ = nullptr;
   std::exception_ptr handlerFailure_;
+  // What the program's main returns once this object goes: 0 after a Run that returned, 1 on
+  // every other way there. Under Wayland the process ends with it where Qt would be torn down.
+  int exitStatus_ = 1;
 };
 
 extern TApplication* Application;

@@ -276,6 +276,46 @@ TEST_F(Keyboard, ReturnEnterSpaceAndEscapeOnTheFormAnswerItsBox) {
   }
 }
 
+// A key typed just after the one that answers the box can reach the form before the box's loop
+// has returned: it is the form's, and acts there once that loop is over, not inside it. (Under
+// sway, an Escape typed as soon as the box had gone was lost, and the program ran on.)
+TEST_F(Keyboard, AKeyTypedAsItsBoxClosesActsOnTheFormOnceTheBoxIsGone) {
+  // A full table, so that the ticks behind the boxes leave the percentage where it is.
+  Table.ParticleCount = 1000;
+  bool firstReturned = false;
+  bool secondOpened = false;
+  bool secondAfterFirst = false;
+  QString secondText;
+  QObject timers; // after what the timers capture: see Press
+  QTimer::singleShot(30, &timers, [&] {
+    if (OpenBox() == nullptr) {
+      return;
+    }
+    QTest::keyClick(frm->Handle(), Qt::Key_Escape);
+    QTest::keyClick(frm->Handle(), Qt::Key_Left);
+  });
+  // The box Left opens, looked at and dismissed from inside its own loop, wherever that runs.
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QDialog* box = OpenBox();
+    const QString text = box != nullptr ? box->findChild<QLabel*>()->text() : QString();
+    if (text.startsWith(QStringLiteral("Для"))) {
+      secondOpened = true;
+      secondAfterFirst = firstReturned;
+      secondText = text;
+      QTest::keyClick(box, Qt::Key_Escape);
+    }
+  });
+  look.start(10);
+  QTest::keyClick(frm->Handle(), Qt::Key_Return);
+  firstReturned = true;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return secondOpened && OpenBox() == nullptr; }, 10000))
+      << "Left, typed on the form as its box closed, was lost";
+  EXPECT_TRUE(secondAfterFirst) << "Left acted on the form inside the first box's loop";
+  EXPECT_EQ(secondText.toStdString(), "Для Ирмены Горваловны Тешуловой\nВЫПОЛНЕНО 100% !!!");
+  EXPECT_TRUE(frm->Visible());
+}
+
 // It ends the form the suite shares. CTest runs each case in a process of its own, and a run of
 // the whole binary takes the cases in the order they are written, this one last.
 TEST_F(Keyboard, EscapeClosesTheMainForm) {

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -29,16 +31,32 @@ constexpr int kTextToButtonPx = 12;
 // the owner (sway answers the box's activation with urgency only), and a box the keyboard cannot
 // reach could be neither closed nor left without a mouse: the keys that answer a box, Return,
 // Enter, Space and Escape, are passed on to it as if it had the focus.
+// The hold ends with the box, but the box's loop returns a little later, and until then the
+// owner's keys still come here: one typed just after the key that closed the box (Escape to end
+// the program, say) was the owner's, so it is kept and handed back once the loop has returned,
+// for the owner to take in its turn, after its handler that opened the box.
 class HoldInput : public QObject {
 public:
-  explicit HoldInput(QWidget& box) : box_(box) {}
+  explicit HoldInput(QDialog& box) : box_(box) {
+    connect(&box, &QDialog::finished, this, [this] { done_ = true; });
+  }
+
+  // The owner's keys that came after the box was done, posted to it in the order they came.
+  void HandBack(QObject& owner) {
+    for (std::unique_ptr<QEvent>& key : late_) {
+      QCoreApplication::postEvent(&owner, key.release());
+    }
+    late_.clear();
+  }
 
 protected:
   bool eventFilter(QObject*, QEvent* event) override {
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-      if (box_.isVisible() && AnswersTheBox(*static_cast<QKeyEvent*>(event))) {
+      if (done_) {
+        late_.emplace_back(event->clone());
+      } else if (box_.isVisible() && AnswersTheBox(*static_cast<QKeyEvent*>(event))) {
         QWidget* target = box_.focusWidget() != nullptr ? box_.focusWidget() : &box_;
         QCoreApplication::sendEvent(target, event);
       }
@@ -70,7 +88,9 @@ private:
     }
   }
 
-  QWidget& box_;
+  QDialog& box_;
+  bool done_ = false;
+  std::vector<std::unique_ptr<QEvent>> late_;
 };
 
 } // namespace
@@ -134,6 +154,7 @@ int MessageDialog::Run() {
   }
   if (owner != nullptr) {
     owner->removeEventFilter(&hold);
+    hold.HandBack(*owner);
   }
   return result();
 }

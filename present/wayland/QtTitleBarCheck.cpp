@@ -1,5 +1,7 @@
 #include "present/wayland/QtTitleBarCheck.h"
 
+#include "present/QtPlatform.h"
+
 #include <QtGlobal>
 
 #include <wayland-client.h>
@@ -7,22 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 namespace platform {
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 namespace {
-
-// Whether Qt is going to pick its Wayland platform: asked for it, or not asked and in a Wayland
-// session.
-bool QtWillUseWayland() {
-  if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform != nullptr && *platform != '\0') {
-    return std::string_view(platform).starts_with("wayland");
-  }
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const char* session = std::getenv("XDG_SESSION_TYPE");
-  return (wayland != nullptr && *wayland != '\0') || (session != nullptr && std::string_view(session) == "wayland");
-}
 
 void OnGlobal(void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
   if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) {
@@ -53,7 +43,7 @@ bool CompositorDrawsTitleBars() {
 
 QtTitleBarCheck::QtTitleBarCheck() {
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-  if (std::getenv("QT_WAYLAND_DISABLE_WINDOWDECORATION") == nullptr && QtWillUseWayland() &&
+  if (std::getenv("QT_WAYLAND_DISABLE_WINDOWDECORATION") == nullptr && QtPlatformToCome() == QtPlatform::Wayland &&
       CompositorDrawsTitleBars()) {
     setenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1", 1);
   }

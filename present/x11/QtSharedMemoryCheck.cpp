@@ -1,5 +1,6 @@
 #include "present/x11/QtSharedMemoryCheck.h"
 
+#include "present/QtPlatform.h"
 #include "present/x11/X11SharedSegment.h"
 #include "present/x11/Xcb.h"
 
@@ -10,25 +11,15 @@
 
 #include <cstdlib>
 #include <memory>
-#include <string_view>
 
 namespace platform {
 namespace {
 
-// Whether Qt is going to pick its X11 platform: asked for it, or not asked and no Wayland
-// session around. Connecting to the X server of a Wayland session could start Xwayland for
-// nothing.
+// Whether Qt is going to use X11 here. Connecting to the X server of a Wayland session could
+// start Xwayland for nothing.
 bool QtWillUseX11() {
   const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') {
-    return false;
-  }
-  if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform != nullptr && *platform != '\0') {
-    return std::string_view(platform).starts_with("xcb");
-  }
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const char* session = std::getenv("XDG_SESSION_TYPE");
-  return (wayland == nullptr || *wayland == '\0') && (session == nullptr || std::string_view(session) != "wayland");
+  return display != nullptr && *display != '\0' && QtPlatformToCome() == QtPlatform::X11;
 }
 
 const xcb_screen_t* Screen(const xcb_setup_t* setup, int number) {
@@ -72,11 +63,10 @@ bool ServerSeesStrangersSegments(xcb_connection_t* connection, const xcb_screen_
   if (!ThirtyTwoBitsAPixel(xcb_get_setup(connection), screen.root_depth)) {
     return false;
   }
-  constexpr int kProbeWidth = 64;
-  const auto probe = X11SharedSegment::Attach(connection, kProbeWidth * sizeof(std::uint32_t), false);
   // A server that cannot attach the probe at all (on another machine) refuses Qt's too, and Qt
   // copes with that itself.
-  return probe && !probe->ProveImagePuts(screen.root, screen.root_depth, kProbeWidth);
+  return X11SharedSegment::Probe(connection, screen.root, screen.root_depth, false, X11SharedSegment::Use::ImagePuts) ==
+         X11SharedSegment::Proof::NotOurs;
 }
 
 } // namespace

@@ -74,13 +74,15 @@ ReplyPtr<xcb_shm_query_version_reply_t> X11SharedSegment::QueryVersion(xcb_conne
 }
 
 X11SharedSegment::Proof X11SharedSegment::Probe(xcb_connection_t* connection, xcb_drawable_t window,
-                                                std::uint8_t depth, bool descriptors) {
+                                                std::uint8_t depth, bool descriptors, Use use) {
   // One row, as wide as the pattern a segment is proven with.
   const auto probe = Attach(connection, kPatternPixels * sizeof(std::uint32_t), descriptors);
   if (!probe) {
     return Proof::NotAttached;
   }
-  return probe->MakeProvenPixmap(window, depth, kPatternPixels, 1) ? Proof::Ours : Proof::NotOurs;
+  const bool proven = use == Use::Pixmap ? probe->MakeProvenPixmap(window, depth, kPatternPixels, 1)
+                                         : probe->ProveImagePuts(window, depth, kPatternPixels);
+  return proven ? Proof::Ours : Proof::NotOurs;
 }
 
 std::unique_ptr<X11SharedSegment> X11SharedSegment::Attach(xcb_connection_t* connection, std::size_t bytes,

@@ -32,11 +32,14 @@ public:
   // server lacks would break the connection, so the extension is asked for first.
   static ReplyPtr<xcb_shm_query_version_reply_t> QueryVersion(xcb_connection_t* connection);
 
-  // What a small segment, attached and made a proven pixmap for windows like `window` at
-  // `depth`, says of this server: that it reads our memory (Ours), that it attaches memory but
-  // not ours (NotOurs: a stranger's segment under our System V id), or that it attaches none.
+  // What a small segment, attached and proven for windows like `window` at `depth` the way it
+  // is to be used (made a pixmap, as our presenter does, or put images from, as Qt's painting
+  // does), says of this server: that it reads our memory (Ours), that it attaches memory but not
+  // ours (NotOurs: a stranger's segment under our System V id), or that it attaches none.
   enum class Proof { NotAttached, Ours, NotOurs };
-  static Proof Probe(xcb_connection_t* connection, xcb_drawable_t window, std::uint8_t depth, bool descriptors);
+  enum class Use { Pixmap, ImagePuts };
+  static Proof Probe(xcb_connection_t* connection, xcb_drawable_t window, std::uint8_t depth, bool descriptors,
+                     Use use = Use::Pixmap);
 
   // `bytes` of fresh memory attached to the server, by descriptor if `descriptors`, else by
   // System V id; null if that cannot be had. Waits for the server's answer, which only a new
@@ -53,16 +56,17 @@ public:
   // pixmap, if it does not; the pattern is left for the caller to paint over.
   bool MakeProvenPixmap(xcb_drawable_t window, std::uint8_t depth, int width, int height);
 
-  // The same proof where no pixmap is made over the segment, for memory the server is to put
-  // images from (ShmPutImage, as Qt's painting does): the pattern, put from the segment into a
-  // pixmap of the server's own at `depth` for windows like `window`, comes back unchanged. The
-  // server only ever reads the segment here, so a stranger's is left as it was. One round trip.
-  bool ProveImagePuts(xcb_drawable_t window, std::uint8_t depth, int width);
-
   std::uint32_t* Pixels() const { return static_cast<std::uint32_t*>(memory_); }
   xcb_pixmap_t Pixmap() const { return pixmap_; } // 0 until proven
 
 private:
+  // MakeProvenPixmap's proof where no pixmap is made over the segment, for memory the server is
+  // to put images from (ShmPutImage, as Qt's painting does): the pattern, put from the segment
+  // into a pixmap of the server's own at `depth` for windows like `window`, comes back
+  // unchanged. The server only ever reads the segment here, so a stranger's is left as it was.
+  // One round trip.
+  bool ProveImagePuts(xcb_drawable_t window, std::uint8_t depth, int width);
+
   X11SharedSegment(xcb_connection_t* connection, void* memory, std::size_t bytes, bool mapped, xcb_shm_seg_t id)
       : connection_(connection), memory_(memory), bytes_(bytes), mapped_(mapped), id_(id) {}
 

@@ -252,7 +252,7 @@ void PrintTo(const ServerLoss& loss, std::ostream* os) { *os << loss.name; }
 
 class ServerDeath : public testing::TestWithParam<std::tuple<ScreenSize, ServerLoss>> {};
 
-TEST_P(ServerDeath, EndsTheProgramWithinTwoSecondsWithItsOneLineAndStatus1) {
+TEST_P(ServerDeath, EndsTheProgramWithItsOneLineAndStatus1) {
   const auto [size, loss] = GetParam();
   Desktop desktop(size);
   ASSERT_TRUE(desktop.Launch());

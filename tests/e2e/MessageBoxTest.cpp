@@ -73,7 +73,13 @@ TEST_P(BoxWindow, IsAModalDialogOfTheMainWindowWithACloseButtonOnlyCentredWithIt
   const auto types = x.AtomListProperty(*box, "_NET_WM_WINDOW_TYPE");
   ASSERT_FALSE(types.empty());
   EXPECT_EQ(types.front(), "_NET_WM_WINDOW_TYPE_DIALOG") << Join(types);
-  EXPECT_TRUE(Has(x.AtomListProperty(*box, "_NET_WM_STATE"), "_NET_WM_STATE_MODAL"));
+  // The modal state is the window manager's answer to a message of the program's that follows the
+  // map request: openbox may have focused the box before it has read the message.
+  std::vector<std::string> state;
+  EXPECT_TRUE(WaitUntil(5s, [&] {
+    state = x.AtomListProperty(*box, "_NET_WM_STATE");
+    return Has(state, "_NET_WM_STATE_MODAL");
+  })) << "the box is not modal: its _NET_WM_STATE holds " << Join(state);
 
   // Without the flag bits a window manager takes every function and decoration as asked for.
   const std::vector<long> mwm = x.CardinalProperty(*box, "_MOTIF_WM_HINTS");

@@ -13,10 +13,12 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
 #include <pwd.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -355,6 +357,32 @@ std::optional<WindowId> SaverWindowOf(pid_t pid) {
   return std::nullopt;
 }
 
+// When the kernel made process `pid`, on the test's clock; never later than that. The kernel
+// counts it in clock ticks since boot, rounded down, on the boot clock, which runs with the
+// test's monotonic one but for time spent suspended; the monotonic clock is read first, so what
+// is computed can only come out early.
+std::optional<Clock::time_point> StartOf(pid_t pid) {
+  const auto now = Clock::now();
+  timespec boot{};
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const auto paren = stat.rfind(") ");
+  if (paren == std::string::npos) {
+    return std::nullopt;
+  }
+  // Field 22, starttime: the 20th after the name, which ends the second.
+  std::istringstream fields(stat.substr(paren + 2));
+  std::string field;
+  for (int i = 0; i < 20 && fields >> field; ++i) {
+  }
+  if (!fields) {
+    return std::nullopt;
+  }
+  const auto age = std::chrono::seconds(boot.tv_sec) + std::chrono::nanoseconds(boot.tv_nsec) -
+                   std::chrono::nanoseconds(std::stoll(field) * (1'000'000'000LL / sysconf(_SC_CLK_TCK)));
+  return now - std::chrono::duration_cast<Clock::duration>(age);
+}
+
 // Running, not a zombie waiting for a parent that is gone.
 bool Alive(pid_t pid) {
   const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
@@ -451,6 +479,15 @@ TEST(UnderXScreenSaver, TheSaversWindowShowsTheSprayAndUnblankingEndsTheProgram)
   // window may carry it, no other.
   const std::optional<WindowId> given = SaverWindowOf(*pid);
   ASSERT_TRUE(given) << "the program was started without XSCREENSAVER_WINDOW";
+  // Its ticks count from its own start, which need not come after -activate has returned: the
+  // daemon starts it as it answers, xscreensaver-command often sees the answer only a tenth of a
+  // second later, and on a loaded machine the command can end later still. The kernel's record
+  // of the program's start is a clock that no lateness on either side can put late.
+  const std::optional<Clock::time_point> started = StartOf(*pid);
+  ASSERT_TRUE(started) << "no start time of the program in /proc/" << *pid << "/stat";
+  std::cout << "the program started "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(activated - *started).count()
+            << " ms before xscreensaver-command -activate returned\n";
   const auto onlyTheSaversWindow = [&] {
     const auto windows = x.VisibleWindowsOf(*pid);
     return std::all_of(windows.begin(), windows.end(), [&](WindowId w) { return w == *given; });
@@ -462,7 +499,7 @@ TEST(UnderXScreenSaver, TheSaversWindowShowsTheSprayAndUnblankingEndsTheProgram)
   int highest = INT_MAX;
   WaitUntil(20s, [&] {
     const Screenshot shot = x.Capture();
-    const long ticks = MostTicksIn(Clock::now() - activated);
+    const long ticks = MostTicksIn(Clock::now() - *started);
     const SprayReport seen = CompareWithEnvelope(shot, envelope.At(ticks));
     EXPECT_TRUE(seen.Clean()) << seen.Describe(ticks);
     EXPECT_TRUE(onlyTheSaversWindow()) << "the program mapped a window of its own";
@@ -473,8 +510,8 @@ TEST(UnderXScreenSaver, TheSaversWindowShowsTheSprayAndUnblankingEndsTheProgram)
   ASSERT_TRUE(Risen(envelope, highest)) << "no particle rose from the bottom centre of the saver's window ("
                                         << most << " non-black pixels at most)\n" << report();
   std::cout << most << " non-black pixels in the saver's window "
-            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - activated).count()
-            << " ms after -activate\n";
+            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *started).count()
+            << " ms after the program started\n";
 
   // The daemon unblanks, then ends the program with SIGTERM; both count.
   const auto unblanking = Clock::now();

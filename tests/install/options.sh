@@ -137,11 +137,12 @@ has_option() {
   return 1
 }
 
-# This script tries every option, and nothing it takes for another argument is one.
+# This script tries every option, and nothing it takes for another argument is one. grep reads
+# the file itself: fed by a pipe, it stops at its first match while the writer may still be
+# writing, and the writer's SIGPIPE would fail the pipeline.
 mapfile -t tried <"$tmp/tried"
 for option in "${options[@]}"; do
-  printf '%s\n' "${tried[@]}" | grep -qE -- "^-?$option(=|\$)" ||
-    fail "the program has $option, which this script never tries"
+  grep -qE -- "^-?$option(=|\$)" "$tmp/tried" || fail "the program has $option, which this script never tries"
 done
 for other in "${others[@]}"; do
   ! has_option "$other" || fail "$other is an option of the program's, not another argument"

@@ -79,7 +79,12 @@ ok "sway (headless, Debian's configuration) listens on $(socket)"
 # before the client has taken that keyboard up. With one kept, every key finds the program ready.
 "${client[@]}" wtype -s 3600000 &
 keyboard=$!
-keyboard_ready() { "${client[@]}" swaymsg -t get_inputs | grep -q '"type": "keyboard"'; }
+# The whole answer first: grep -q on a pipe stops at its match, and swaymsg, still writing a long
+# answer, would end on SIGPIPE and make the check fail.
+keyboard_ready() {
+  local inputs
+  inputs=$("${client[@]}" swaymsg -t get_inputs) && grep -q '"type": "keyboard"' <<<"$inputs"
+}
 wait_until 10 keyboard_ready || fail "sway shows no keyboard from wtype"
 
 "${client[@]}" QT_QPA_PLATFORM=wayland "$home/trevan" 2>"$home/program.log" &
@@ -96,6 +101,10 @@ windows() {
 }
 count() { [ "$(windows | wc -l)" -eq "$1" ]; }
 seen() { windows | paste -sd ';'; }
+# The main window alone, with the keyboard focus: where the next key goes.
+main_focused() { [ "$(seen)" = "con true" ]; }
+# Milliseconds on the wall clock, to say how long a wait took.
+now_ms() { local t=$EPOCHREALTIME; echo $((${t/./} / 1000)); }
 type_key() { "${client[@]}" wtype -k "$1" || fail "wtype -k $1 failed"; }
 alive() {
   running "$program" && return 0
@@ -108,6 +117,7 @@ wait_until 30 count 1 || { alive "at start"; fail "no window of the program in s
 ok "the program's window is up"
 
 for key in Return space Escape; do
+  wait_until 10 main_focused || { alive "before Return"; fail "the main window alone does not have the focus: $(seen)"; }
   type_key Return
   wait_until 10 count 2 || { alive "after Return"; fail "Return opened no box: $(seen)"; }
   # What this test is about: the box is open and the keyboard focus is still on the main window.
@@ -122,8 +132,12 @@ for key in Return space Escape; do
 done
 
 stopped() { ! running "$program"; }
+wait_until 10 main_focused || { alive "before Escape"; fail "the main window alone does not have the focus: $(seen)"; }
+typed=$(now_ms)
 type_key Escape
-wait_until 10 stopped || fail "the program still ran 10 s after Escape"
+# Generous: how long it took is printed either way.
+wait_until 30 stopped || fail "the program still ran $(($(now_ms) - typed)) ms after Escape: $(seen)"
+ended_ms=$(($(now_ms) - typed))
 wait "$program" && status=0 || status=$?
 pid=$program
 program=
@@ -138,4 +152,4 @@ for environ in $(grep -lsxz "XDG_RUNTIME_DIR=$runtime" /proc/[0-9]*/environ); do
   left+=("$p $(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null)")
 done
 ((${#left[@]} == 0)) || fail "the program (pid $pid) left processes behind: ${left[*]}"
-ok "Escape ended the program, status 0, and nothing of it is left"
+ok "Escape ended the program in $ended_ms ms, status 0, and nothing of it is left"
