@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <list>
 
 namespace platform {
 
@@ -19,13 +19,18 @@ namespace platform {
 struct LayerSurface::Globals {
   struct Output {
     wl_output* output = nullptr;
+    std::uint32_t id = 0; // the registry's name for it
     std::string name; // from version 4 of wl_output on
   };
   wl_compositor* compositor = nullptr;
   wl_shm* shm = nullptr;
   zwlr_layer_shell_v1* shell = nullptr;
-  std::vector<Output> outputs;
+  // A list: each name's listener holds its address.
+  std::list<Output> outputs;
   bool outputsNamed = false;
+  // Told of an output that goes, before our proxy of it does.
+  void (*removed)(void* owner, wl_output* output) = nullptr;
+  void* owner = nullptr;
 };
 
 namespace {
@@ -57,11 +62,32 @@ void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
     globals.shell = static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
   } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
     const std::uint32_t bound = std::min(version, kNamedOutputVersion);
-    globals.outputs.push_back({static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, bound)), {}});
+    globals.outputs.push_back({static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, bound)), name, {}});
     globals.outputsNamed = globals.outputsNamed || bound >= kNamedOutputVersion;
   }
 }
-void OnGlobalRemoved(void*, wl_registry*, std::uint32_t) {}
+
+void ReleaseOutput(wl_output* output) {
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(output)) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+    wl_output_release(output);
+  } else {
+    wl_output_destroy(output);
+  }
+}
+
+void OnGlobalRemoved(void* data, wl_registry*, std::uint32_t name) {
+  auto& globals = *static_cast<LayerSurface::Globals*>(data);
+  const auto gone = std::find_if(globals.outputs.begin(), globals.outputs.end(),
+                                 [&](const LayerSurface::Globals::Output& known) { return known.id == name; });
+  if (gone == globals.outputs.end()) {
+    return;
+  }
+  if (globals.removed != nullptr) {
+    globals.removed(globals.owner, gone->output);
+  }
+  ReleaseOutput(gone->output);
+  globals.outputs.erase(gone);
+}
 
 wl_display* QtDisplay() {
   if (qGuiApp == nullptr || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
@@ -71,7 +97,7 @@ wl_display* QtDisplay() {
   return native != nullptr ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
 }
 
-std::string OutputNames(const std::vector<LayerSurface::Globals::Output>& outputs) {
+std::string OutputNames(const std::list<LayerSurface::Globals::Output>& outputs) {
   std::string names;
   for (const auto& output : outputs) {
     names += (names.empty() ? "" : ", ") + runtime::Printable(output.name);
@@ -91,12 +117,11 @@ LayerSurface::~LayerSurface() {
   if (surface_ != nullptr) {
     wl_surface_destroy(surface_);
   }
+  if (registry_ != nullptr) {
+    wl_registry_destroy(registry_);
+  }
   for (const auto& output : globals_->outputs) {
-    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(output.output)) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
-      wl_output_release(output.output);
-    } else {
-      wl_output_destroy(output.output);
-    }
+    ReleaseOutput(output.output);
   }
   // Version 1 of the shell has no request to end it; our proxy goes.
   if (shell_ != nullptr) {
@@ -130,12 +155,13 @@ std::unique_ptr<LayerSurface> LayerSurface::Open(const std::string& output) {
     throw lost();
   }
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(ours), queue);
-  wl_registry* registry = wl_display_get_registry(ours);
+  layer->registry_ = wl_display_get_registry(ours);
   wl_proxy_wrapper_destroy(ours);
   static const wl_registry_listener kRegistryListener{&OnGlobal, &OnGlobalRemoved};
-  wl_registry_add_listener(registry, &kRegistryListener, &globals);
+  wl_registry_add_listener(layer->registry_, &kRegistryListener, &globals);
+  globals.removed = &LayerSurface::OnOutputRemoved;
+  globals.owner = layer.get();
   const bool listed = wl_display_roundtrip_queue(display, queue) >= 0;
-  wl_registry_destroy(registry);
   layer->compositor_ = globals.compositor;
   layer->shm_ = globals.shm;
   layer->shell_ = globals.shell;
@@ -167,8 +193,17 @@ std::unique_ptr<LayerSurface> LayerSurface::Open(const std::string& output) {
     }
     chosen = found->output;
   }
+  layer->chosen_ = chosen;
 
   layer->surface_ = wl_compositor_create_surface(layer->compositor_);
+  // Newer libwaylands' listener has more members, for events of versions we do not bind.
+  static const wl_surface_listener kSurfaceOutputs = [] {
+    wl_surface_listener listener{};
+    listener.enter = &OnSurfaceEnter;
+    listener.leave = &OnSurfaceLeave;
+    return listener;
+  }();
+  wl_surface_add_listener(layer->surface_, &kSurfaceOutputs, layer.get());
   // An empty input region: the pointer's clicks go through to the desktop as if we were not there.
   wl_region* nothing = wl_compositor_create_region(layer->compositor_);
   wl_surface_set_input_region(layer->surface_, nothing);
@@ -230,11 +265,43 @@ void LayerSurface::OnSurfaceConfigure(void* data, zwlr_layer_surface_v1*, std::u
   }
 }
 
-void LayerSurface::OnSurfaceClosed(void* data, zwlr_layer_surface_v1*) {
+void LayerSurface::OnSurfaceClosed(void* data, zwlr_layer_surface_v1*) { static_cast<LayerSurface*>(data)->Close(); }
+
+void LayerSurface::OnSurfaceEnter(void* data, wl_surface*, wl_output* output) {
   auto& self = *static_cast<LayerSurface*>(data);
-  self.closed_ = true;
-  if (self.OnClosed) {
-    self.OnClosed();
+  // The compositor names the output through each of our client's proxies of it, Qt's too: only
+  // ours can be told gone.
+  const auto& outputs = self.globals_->outputs;
+  const bool ours = std::any_of(outputs.begin(), outputs.end(), [&](const Globals::Output& known) { return known.output == output; });
+  if (ours && std::find(self.entered_.begin(), self.entered_.end(), output) == self.entered_.end()) {
+    self.entered_.push_back(output);
+  }
+}
+
+void LayerSurface::OnSurfaceLeave(void* data, wl_surface*, wl_output* output) {
+  auto& entered = static_cast<LayerSurface*>(data)->entered_;
+  entered.erase(std::remove(entered.begin(), entered.end(), output), entered.end());
+}
+
+void LayerSurface::OnOutputRemoved(void* data, wl_output* output) {
+  auto& self = *static_cast<LayerSurface*>(data);
+  const bool wasShownThere = std::find(self.entered_.begin(), self.entered_.end(), output) != self.entered_.end();
+  OnSurfaceLeave(data, nullptr, output);
+  if (output == self.chosen_) {
+    self.chosen_ = nullptr;
+    self.Close();
+  } else if (wasShownThere && self.entered_.empty()) {
+    self.Close();
+  }
+}
+
+void LayerSurface::Close() {
+  if (closed_) {
+    return;
+  }
+  closed_ = true;
+  if (OnClosed) {
+    OnClosed();
   }
 }
 

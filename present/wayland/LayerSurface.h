@@ -5,10 +5,13 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 struct wl_compositor;
 struct wl_display;
 struct wl_event_queue;
+struct wl_output;
+struct wl_registry;
 struct wl_shm;
 struct wl_surface;
 struct zwlr_layer_shell_v1;
@@ -48,7 +51,9 @@ public:
   bool Dispatch();
   // The compositor gave the surface a new size (Width and Height give it).
   std::function<void()> OnConfigure;
-  // The compositor took the surface away for good (its output went, say).
+  // The compositor took the surface away for good, or the output it was shown on went: some
+  // compositors (sway 1.10) remove an output switched off without closing what was on it, and
+  // never show that surface again.
   std::function<void()> OnClosed;
 
   wl_display* Display() const { return display_; }
@@ -66,15 +71,24 @@ private:
   static void OnSurfaceConfigure(void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t width,
                                  std::uint32_t height);
   static void OnSurfaceClosed(void* data, zwlr_layer_surface_v1*);
+  static void OnSurfaceEnter(void* data, wl_surface*, wl_output* output);
+  static void OnSurfaceLeave(void* data, wl_surface*, wl_output* output);
+  static void OnOutputRemoved(void* data, wl_output* output);
+  void Close();
 
   wl_display* display_;
   wl_event_queue* queue_;
   std::unique_ptr<Globals> globals_;
+  // Kept for the outputs that come and go while the surface is shown.
+  wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
   wl_shm* shm_ = nullptr;
   zwlr_layer_shell_v1* shell_ = nullptr;
   wl_surface* surface_ = nullptr;
   zwlr_layer_surface_v1* layer_ = nullptr;
+  // The output asked for, else those the compositor put the surface on.
+  wl_output* chosen_ = nullptr;
+  std::vector<wl_output*> entered_;
   int width_ = 0;
   int height_ = 0;
   std::uint32_t serial_ = 0;

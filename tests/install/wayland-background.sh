@@ -10,7 +10,8 @@
 #   more of them as the spray grows; it is a background layer surface, no xdg window, takes no
 #   keyboard and no pointer (the protocol trace);
 # - when sway gives the output another size, the surface follows it: the whole new size black,
-#   sparks near the new bottom centre, and switched off and on again it shows again;
+#   sparks near the new bottom centre; switched off and on again it shows again, or the program
+#   ends with status 0 where sway takes the surface away with the output;
 # - DISPLAY set beside WAYLAND_DISPLAY (XWayland's) changes nothing: a rootless XWayland's root
 #   window is never seen;
 # - SIGTERM, SIGINT and SIGHUP end it with status 0 and nothing said;
@@ -147,11 +148,15 @@ grep -Eq 'zwlr_layer_surface_v1[@#][0-9]+\.configure\([0-9]+, 1024, 768\)' "$tra
 ok "resized to 1024 x 768, the background follows: black all over, sparks near the new bottom centre"
 
 # Its output switched off and on again. Sway 1.7 keeps the surface meanwhile and shows it again;
-# sway 1.12 closes it, which ends the program with status 0 as a closed surface always does.
-# Either is right; a surface kept but shown nowhere while the program runs on is not.
+# sway 1.12 closes it, which ends the program with status 0 as a closed surface always does;
+# sway 1.10 removes the output without a word to the surface and never shows it again, which the
+# program takes as the same end. Either is right; a surface kept but shown nowhere while the
+# program runs on is not.
 swaymsg output HEADLESS-2 disable >"$work/swaymsg.log" 2>&1 || fail "swaymsg: $(cat "$work/swaymsg.log")"
 swaymsg output HEADLESS-2 enable >"$work/swaymsg.log" 2>&1 || fail "swaymsg: $(cat "$work/swaymsg.log")"
-closed_and_ended() { stopped && grep -Eq '^\[[^]]*\] (\{[^}]*\} )?zwlr_layer_surface_v1[@#][0-9]+\.closed\(\)' "$trace"; }
+closed_and_ended() {
+  stopped && grep -Eq '^\[[^]]*\] (\{[^}]*\} )?(zwlr_layer_surface_v1[@#][0-9]+\.closed\(\)|wl_registry[@#][0-9]+\.global_remove\()' "$trace"
+}
 size=
 again() {
   closed_and_ended && return 0
@@ -163,7 +168,7 @@ wait_until_slowly 30 again || fail "HEADLESS-2 switched on again did not show th
 if closed_and_ended; then
   end_program
   ((status == 0)) || fail "its surface closed with its output, the program ended with status $status: $(grep -v '^\[' "$trace" | tail -n3)"
-  ok "its output switched off, sway closed the surface and the program ended with status 0"
+  ok "its output switched off, sway took the surface away and the program ended with status 0"
   size=1024x768
 else
   ok "its output switched off and on again, the background shows again ($size)"
