@@ -158,6 +158,8 @@ closed_and_ended() {
   stopped && grep -Eq '^\[[^]]*\] (\{[^}]*\} )?(zwlr_layer_surface_v1[@#][0-9]+\.closed\(\)|wl_registry[@#][0-9]+\.global_remove\()' "$trace"
 }
 size=
+# The outputs sway still draws; the compositor picks one of these.
+drawing=(HEADLESS-1 HEADLESS-2)
 again() {
   closed_and_ended && return 0
   shoot HEADLESS-2 "$work/again.png"
@@ -170,6 +172,10 @@ if closed_and_ended; then
   ((status == 0)) || fail "its surface closed with its output, the program ended with status $status: $(grep -v '^\[' "$trace" | tail -n3)"
   ok "its output switched off, sway took the surface away and the program ended with status 0"
   size=1024x768
+  # Sway 1.10's headless backend draws no frame of an output switched on again, for any client
+  # (swaybg's background neither), so from here on sway is asked to pick the other one.
+  swaymsg focus output HEADLESS-1 >"$work/swaymsg.log" 2>&1 || fail "swaymsg: $(cat "$work/swaymsg.log")"
+  drawing=(HEADLESS-1)
 else
   ok "its output switched off and on again, the background shows again ($size)"
   kill -TERM "$program"
@@ -183,7 +189,9 @@ for signal in TERM INT HUP; do
   start_program "$work/signal.log" --root
   # With no output named, the compositor picks one; whichever it is, the program is up once it
   # has covered it.
-  up() { covered HEADLESS-1 640 480 || covered HEADLESS-2 "${size%x*}" "${size#*x}"; }
+  up() {
+    covered HEADLESS-1 640 480 || { [ "${drawing[*]}" != HEADLESS-1 ] && covered HEADLESS-2 "${size%x*}" "${size#*x}"; }
+  }
   wait_until_slowly 30 up || fail "the program never showed its background on either output"
   kill "-$signal" "$program"
   end_program
