@@ -52,8 +52,8 @@ public:
   // The compositor gave the surface a new size (Width and Height give it).
   std::function<void()> OnConfigure;
   // The compositor took the surface away for good, or the output it was shown on went: some
-  // compositors (sway 1.10) remove an output switched off without closing what was on it, and
-  // never show that surface again.
+  // compositors (sway 1.10) take an output switched off away without closing what was on it,
+  // which is then shown nowhere.
   std::function<void()> OnClosed;
 
   wl_display* Display() const { return display_; }

@@ -149,8 +149,8 @@ ok "resized to 1024 x 768, the background follows: black all over, sparks near t
 
 # Its output switched off and on again. Sway 1.7 keeps the surface meanwhile and shows it again;
 # sway 1.12 closes it, which ends the program with status 0 as a closed surface always does;
-# sway 1.10 removes the output without a word to the surface and never shows it again, which the
-# program takes as the same end. Either is right; a surface kept but shown nowhere while the
+# sway 1.10 takes the output away without a word to the surface, which is then shown nowhere; the
+# program takes that as the same end. Either is right; a surface kept but shown nowhere while the
 # program runs on is not.
 swaymsg output HEADLESS-2 disable >"$work/swaymsg.log" 2>&1 || fail "swaymsg: $(cat "$work/swaymsg.log")"
 swaymsg output HEADLESS-2 enable >"$work/swaymsg.log" 2>&1 || fail "swaymsg: $(cat "$work/swaymsg.log")"
