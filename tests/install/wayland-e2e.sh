@@ -12,12 +12,14 @@
 # says why); kwin has no virtual-keyboard protocol, but its fake-input one (trevan_kwin_keys,
 # run as kwin's user, whom kwin trusts with it).
 # Seen: under sway for real, in grim's screenshots of the program's output: sparks near the
-# bottom centre and black elsewhere, and an open box in the middle. kwin 5.27 has its screenshot
-# interface (ScreenShot2) only in an effect that needs OpenGL compositing, and its virtual
-# backend composites with OpenGL only on a DRM render node, which a headless test machine or a
-# container does not have (under QPainter org.kde.kwin.Effects.isEffectSupported("screenshot")
-# is false); so under kwin what is seen is read from the program's protocol trace: kwin's
-# full-screen configure, and frames of that size committed with damage, tick after tick.
+# bottom centre and black elsewhere, and an open box in the middle. kwin reads its screenshots
+# (ScreenShot2: in 5.27 its screenshot effect, from 6 on a plugin) back from an OpenGL context
+# only, and its virtual backend has one only on a DRM render node, which a headless test
+# machine or a container does not have: under its QPainter compositing
+# org.kde.kwin.Effects.isEffectSupported("screenshot") is false, and no other way to a picture
+# of kwin's outputs needs no root. So under kwin what is seen is read from the program's
+# protocol trace: kwin's full-screen configure, and frames of that size committed with damage,
+# tick after tick, none attached again before kwin released it.
 # What the windows do is read from the same trace under both (lib.sh's toplevels_in_trace).
 # In every case nothing of the program is left running.
 source "$(dirname "$0")/lib.sh"
