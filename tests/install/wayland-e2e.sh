@@ -207,24 +207,26 @@ case $case_ in
     ok "SIGTERM ended it, status $status"
     ;;
   boxes)
-    # A box the compositor shows: under sway the middle of the output, black with the spray
-    # alone, lit by the box all over.
-    box_shown() { [ "$compositor" != sway ] || { shoot && (($(lit "$middle") > ${middle%%x*} * 10)); }; }
-    box_gone() { [ "$compositor" != sway ] || { shoot && (($(lit "$middle") == 0)); }; }
+    # A box the compositor shows: under sway, the middle of the output, which the spray's sparks
+    # only dot (a few of its pixels), lit by the box over more than half of it (its text may be
+    # black).
+    area=$((width / 4 * (height / 8)))
+    box_shown() { [ "$compositor" != sway ] || { shoot && (($(lit "$middle") > area / 2)); }; }
+    box_gone() { [ "$compositor" != sway ] || { shoot && (($(lit "$middle") < area / 20)); }; }
     if [ "$compositor" = sway ]; then
-      wait_until_slowly 30 box_gone || fail "the middle of $output is not black before a box: $(lit "$middle") lit px"
+      wait_until_slowly 30 box_gone || fail "the middle of $output is lit before a box: $(lit "$middle") of $area px"
     fi
     for key in Return Left; do
       wait_until 15 has "main focused fullscreen" || { alive "before $key"; fail "the main window does not have the keyboard: $(seen)"; }
       type_key "$key"
       one_box() { (($(boxes) == 1)); }
       wait_until 15 one_box || { alive "after $key"; fail "$key opened no box: $(seen)"; }
-      wait_until_slowly 30 box_shown || fail "$key: the box is not shown in the middle of $output ($(lit "$middle") lit px)"
-      ok "$key opened a box ($(seen))"
+      wait_until_slowly 30 box_shown || fail "$key: the box is not shown in the middle of $output ($(lit "$middle") of $area px lit)"
+      ok "$key opened a box: $(seen)${output:+; lit by it, $(lit "$middle") of the $area px in the middle of $output}"
       type_key Return
       no_box() { (($(boxes) == 0)); }
       wait_until 15 no_box || { alive "after Return"; fail "Return left the box open: $(seen)"; }
-      wait_until_slowly 30 box_gone || fail "Return: the box still shows in the middle of $output ($(lit "$middle") lit px)"
+      wait_until_slowly 30 box_gone || fail "Return: the box still shows in the middle of $output ($(lit "$middle") of $area px lit)"
       alive "after Return dismissed the box"
       ok "Return dismissed it and the program runs on"
     done
