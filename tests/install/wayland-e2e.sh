@@ -18,8 +18,9 @@
 # machine or a container does not have: under its QPainter compositing
 # org.kde.kwin.Effects.isEffectSupported("screenshot") is false, and no other way to a picture
 # of kwin's outputs needs no root. So under kwin what is seen is read from the program's
-# protocol trace: kwin's full-screen configure, and frames of that size committed with damage,
-# tick after tick, none attached again before kwin released it.
+# protocol trace: kwin's full-screen configure, frames of that size committed with damage, tick
+# after tick, none attached again before kwin released it, and the first sparks' tiles near the
+# bottom centre.
 # What the windows do is read from the same trace under both (lib.sh's toplevels_in_trace).
 # In every case nothing of the program is left running.
 source "$(dirname "$0")/lib.sh"
@@ -199,6 +200,15 @@ else
   read -r frames reused < <(frames_in_trace "$log")
   ((reused == 0)) || fail "$reused times the program attached a frame kwin had not released"
   ok "kwin made the window $size; the program commits frames of that size with damage, tick after tick ($frames frames, none attached again before kwin released it)"
+  # What changes once the black is up: the first sparks, where the spray rises from, as grim
+  # sees them under sway. The black frames' damage spans the whole width; the sparks' is tiles.
+  sparks=$(sed -En 's/.*-> wl_surface[@#][0-9]+\.damage_buffer\(([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+)\).*/\1 \2 \3 \4/p' "$log" |
+    awk -v w="$width" -v h="$height" '$3 < w && n < 20 { n++; if ($1 < w / 4 || $1 + $3 > w * 3 / 4 || $2 < h / 2) away++ }
+                                      END { print n + 0, away + 0 }')
+  read -r tiles away <<<"$sparks"
+  ((tiles > 0 && away == 0)) ||
+    fail "the first $tiles tiles the program damaged after its black frames are not all near the bottom centre ($away away from it)"
+  ok "the first $tiles tiles it damaged after its black frames are near the bottom centre"
 fi
 
 case $case_ in
