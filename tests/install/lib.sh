@@ -308,7 +308,9 @@ frames_in_trace() {
 # shortcuts, its settings in DIR/home. Sets $kwin. The packaged kwin_wayland carries a file
 # capability (cap_sys_resource) that a process may not be allowed to take (in a container, say),
 # which makes it fail to start: a copy carries none. As root the copy runs as nobody, as for
-# sway; the program reaches it through its socket as root may.
+# sway; the program reaches it through its socket as root may. kwin offers its fake-input
+# protocol (trevan_kwin_keys) only to clients it trusts: with KWIN_WAYLAND_NO_PERMISSION_CHECKS
+# that is every client of its own user, so $kwin_as is what runs a client as that user.
 start_headless_kwin() {
   local dir=$1 socket=$2 as=()
   mkdir -m 700 "$dir/runtime" "$dir/home"
@@ -319,9 +321,40 @@ start_headless_kwin() {
     as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
   fi
   "${as[@]}" env -i PATH="$PATH" HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/config" XDG_DATA_HOME="$dir/home/data" \
-    XDG_CACHE_HOME="$dir/home/cache" XDG_RUNTIME_DIR="$dir/runtime" KWIN_COMPOSE=Q \
+    XDG_CACHE_HOME="$dir/home/cache" XDG_RUNTIME_DIR="$dir/runtime" KWIN_COMPOSE=Q KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 \
     "$dir/kwin_wayland" --virtual --no-lockscreen --no-global-shortcuts --socket="$socket" --width=800 --height=600 \
     --output-count 2 >"$dir/kwin.log" 2>&1 &
   kwin=$!
+  kwin_as=("${as[@]}")
   wait_until 20 test -S "$dir/runtime/$socket" || fail "kwin did not start: $(tail -n5 "$dir/kwin.log")"
+}
+
+# toplevels_in_trace TRACE: the state of a program's windows from its protocol log so far
+# (WAYLAND_DEBUG=client): a line per live toplevel, "main" or "box" (a toplevel with a parent),
+# whether its surface has the keyboard focus ("focused" or "-") and whether it asked to be
+# full-screen ("fullscreen" or "-"), then "commits N", the commits of the main surface that
+# carried damage. libwayland 1.21 names an object interface@id, 1.23 interface#id; ids are used
+# again once destroyed, so the log is read in order.
+toplevels_in_trace() {
+  sed 's/#\([0-9]\)/@\1/g' "$1" | awk '
+    # The id in "interface@id", and the id of the object a line is about (the first such word).
+    function id(s) { sub(/^.*@/, "", s); sub(/[^0-9].*$/, "", s); return s }
+    function object() { match($0, /@[0-9]+\./); return substr($0, RSTART + 1, RLENGTH - 2) }
+    / -> xdg_wm_base@[0-9]+\.get_xdg_surface\(/ { split($0, a, "[(,)]"); surface_of[id(a[2])] = id(a[3]) }
+    / -> xdg_surface@[0-9]+\.get_toplevel\(/ { split($0, a, "[(,)]"); t = id(a[2])
+                                               live[t] = 1; kind[t] = "main"; fullscreen[t] = 0; surface[t] = surface_of[object()] }
+    / -> xdg_toplevel@[0-9]+\.set_parent\(xdg_toplevel/ { kind[object()] = "box" }
+    / -> xdg_toplevel@[0-9]+\.set_fullscreen\(/ { fullscreen[object()] = 1 }
+    / -> xdg_toplevel@[0-9]+\.destroy\(\)/ { delete live[object()] }
+    / wl_keyboard@[0-9]+\.enter\(/ { split($0, a, "[(,)]"); focus = id(a[3]) }
+    / wl_keyboard@[0-9]+\.leave\(/ { focus = "" }
+    / -> wl_surface@[0-9]+\.damage_buffer\(/ { damaged[object()] = 1 }
+    / -> wl_surface@[0-9]+\.commit\(\)/ { s = object(); if (damaged[s]) commits[s]++; damaged[s] = 0 }
+    END {
+      for (t in live) {
+        print kind[t], (surface[t] == focus ? "focused" : "-"), (fullscreen[t] ? "fullscreen" : "-")
+        if (kind[t] == "main") main = surface[t]
+      }
+      print "commits", commits[main] + 0
+    }'
 }

@@ -77,33 +77,8 @@ alive() {
   fail "the program ended $1 (status $status): $(grep -av '^\[' "$log" | tail -n5)"
 }
 
-# The state of the program's windows, from its log so far: a line per live toplevel, "main" or
-# "box" (a toplevel with a parent) and whether its surface has the keyboard focus, then the count
-# of commits of the main surface that carried damage. libwayland 1.21 names an object
-# interface@id, 1.23 interface#id; ids are used again once destroyed, so the log is read in order.
-windows() {
-  sed 's/#\([0-9]\)/@\1/g' "$log" | awk '
-    # The id in "interface@id", and the id of the object a line is about (the first such word).
-    function id(s) { sub(/^.*@/, "", s); sub(/[^0-9].*$/, "", s); return s }
-    function object() { match($0, /@[0-9]+\./); return substr($0, RSTART + 1, RLENGTH - 2) }
-    / -> xdg_wm_base@[0-9]+\.get_xdg_surface\(/ { split($0, a, "[(,)]"); surface_of[id(a[2])] = id(a[3]) }
-    / -> xdg_surface@[0-9]+\.get_toplevel\(/ { split($0, a, "[(,)]"); t = id(a[2])
-                                               live[t] = 1; kind[t] = "main"; fullscreen[t] = 0; surface[t] = surface_of[object()] }
-    / -> xdg_toplevel@[0-9]+\.set_parent\(xdg_toplevel/ { kind[object()] = "box" }
-    / -> xdg_toplevel@[0-9]+\.set_fullscreen\(/ { fullscreen[object()] = 1 }
-    / -> xdg_toplevel@[0-9]+\.destroy\(\)/ { delete live[object()] }
-    / wl_keyboard@[0-9]+\.enter\(/ { split($0, a, "[(,)]"); focus = id(a[3]) }
-    / wl_keyboard@[0-9]+\.leave\(/ { focus = "" }
-    / -> wl_surface@[0-9]+\.damage_buffer\(/ { damaged[object()] = 1 }
-    / -> wl_surface@[0-9]+\.commit\(\)/ { s = object(); if (damaged[s]) commits[s]++; damaged[s] = 0 }
-    END {
-      for (t in live) {
-        print kind[t], (surface[t] == focus ? "focused" : "-"), (fullscreen[t] ? "fullscreen" : "-")
-        if (kind[t] == "main") main = surface[t]
-      }
-      print "commits", commits[main] + 0
-    }'
-}
+# The state of the program's windows, from its log so far (lib.sh).
+windows() { toplevels_in_trace "$log"; }
 seen() { windows | paste -sd ';'; }
 has() { windows | grep -qx "$1"; }
 committed() { [ "$(windows | awk '$1 == "commits" { print $2 }')" -ge "$1" ]; }
