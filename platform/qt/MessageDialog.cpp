@@ -1,21 +1,15 @@
 #include "platform/qt/MessageDialog.h"
 
-#include "present/wayland/QtTitleBarCheck.h"
+#include "platform/qt/BoxTitleBar.h"
 #include "present/x11/X11ModalState.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <cstdint>
 #include <memory>
@@ -100,53 +94,6 @@ private:
   std::vector<std::unique_ptr<QEvent>> late_;
 };
 
-// The box's own title bar, where neither Qt nor the compositor draws one (QtTitleBarCheck): the
-// title, and at the right a close button that closes the box as the window system's would. A
-// drag anywhere else on it moves the box; the compositor carries the move out.
-class OwnTitleBar final : public QWidget {
-public:
-  explicit OwnTitleBar(QDialog& box) : QWidget(&box), box_(box) {
-    setObjectName(QStringLiteral("titleBar"));
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, colours.color(QPalette::Window).darker(kDarkerPercent));
-    setPalette(colours);
-    auto* title = new QLabel(box.windowTitle(), this);
-    title->setTextFormat(Qt::PlainText);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this));
-    close->setAutoRaise(true);
-    close->setAccessibleName(QStringLiteral("Close"));
-    // The box's keys stay with its OK button.
-    close->setFocusPolicy(Qt::NoFocus);
-    connect(close, &QToolButton::clicked, &box, &QWidget::close);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kMarginPx, kBarPaddingPx, kBarPaddingPx, kBarPaddingPx);
-    row->addWidget(title, 1);
-    row->addWidget(close);
-  }
-
-protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && box_.windowHandle() != nullptr) {
-      box_.windowHandle()->startSystemMove();
-    }
-  }
-
-private:
-  static constexpr int kDarkerPercent = 115;
-  static constexpr int kBarPaddingPx = 3;
-  QDialog& box_;
-};
-
-bool TitleBarIsOurs() {
-  return QtTitleBarCheck::TitleBarsAreOurs() && QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
-}
-
 } // namespace
 
 MessageDialog::MessageDialog(const QString& title, const QString& text, QWidget* owner) : QDialog(owner, kBoxFlags) {
@@ -169,9 +116,8 @@ MessageDialog::MessageDialog(const QString& title, const QString& text, QWidget*
   layout->addWidget(ok, 0, Qt::AlignHCenter);
   // The box takes the size of its text and keeps it.
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  // Above the margins and across the whole box, as a title bar drawn by others would be.
-  if (TitleBarIsOurs()) {
-    layout->setMenuBar(new OwnTitleBar(*this));
+  if (BoxTitleBar::Needed()) {
+    BoxTitleBar::Put(*this, *layout);
   }
   ok->setFocus();
 

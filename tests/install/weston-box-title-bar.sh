@@ -1,11 +1,12 @@
-# Under weston, which draws title bars for no one, the credit box has one all the same: a band
-# across the whole top of the box, above the text, in a colour of its own, with the title written
-# in it; dragged by it, the box moves; a click on the close button at its right end dismisses the
-# box, and the program runs on until Escape ends it, status 0, leaving nothing behind. (Qt is
-# told to draw no title bars, QtTitleBarCheck.h says why: the box draws its own.) weston runs on
-# its X11 backend inside a
-# private Xvfb, so that the key and the click reach the program as a person's would: xdotool
-# types and clicks into weston's window, and what weston shows is read back from the Xvfb.
+# Under weston, which draws title bars for no one, the credit box has one all the same, drawn
+# as Qt draws its own: across the top of the box, in the box's colour, the window's icon at the
+# left, the title in the middle and a cross at the right end, each apart from the next, above and
+# apart from the text. Dragged by it, the box moves; a click on the cross dismisses the box, and
+# the program runs on until Escape ends it, status 0, leaving nothing behind. (Before Qt 6.8 Qt
+# is told to draw no title bars, QtTitleBarCheck.h says why, and the box draws its own,
+# BoxTitleBar; from 6.8 on Qt draws its own: either passes.) weston runs on its X11 backend
+# inside a private Xvfb, so that the key and the click reach the program as a person's would:
+# xdotool types and clicks into weston's window, and what weston shows is read back from the Xvfb.
 # TREVAN_KEEP=1 keeps the screenshots and logs in the temporary directory.
 source "$(dirname "$0")/lib.sh"
 
@@ -59,7 +60,12 @@ wait_until 20 shown || fail "the program showed no window: $(tail -n5 "$work/pro
 ok "the program's window is up"
 
 xdo() { DISPLAY=$display xdotool "$@"; }
-xdo windowfocus --sync "$output" key Return
+# weston gives the keyboard to the program's window a moment after it shows, and a key typed
+# before that reaches no one: Return is typed again until the program has made the box (Qt's
+# backing store for it, a memory file of its name; the main window has frames of its own).
+box_made() { grep -q 'wayland-shm' "/proc/$program/maps" 2>/dev/null; }
+return_opens() { xdo windowfocus --sync "$output" key Return && wait_until 2 box_made; }
+wait_until_slowly 20 return_opens || fail "Return made no box in 20 s: $(tail -n5 "$work/program.log")"
 
 # The box's body is in the window colour of Qt's own palette, which nothing on the black picture
 # around it takes: its extent is that of the colour's pixels, once they fill most of it (a
@@ -77,38 +83,58 @@ box_found() {
 }
 wait_until_slowly 20 box_found || fail "no box showed after Return (the body colour's extent: ${bw:-?}x${bh:-?})"
 
-pixel() { convert "$work/box.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:; }
-# The band: the rows right above the body, at the box's left edge (left of the title's margin),
-# all of one colour that is neither the body's nor the black around the box.
-bar=$(pixel "$bx" $((by - 1)))
-[ "$bar" != 239,239,239 ] && [ "$bar" != 0,0,0 ] ||
-  fail "the box has no title bar: the row above its ${bw}x${bh} body at +$bx+$by is $bar"
-top=$by
-while ((top > 0)) && [ "$(pixel "$bx" $((top - 1)))" = "$bar" ]; do top=$((top - 1)); done
-height=$((by - top))
-((height >= 16)) || fail "the band above the box is only $height px tall"
-for x in $((bx + bw / 2)) $((bx + bw - 1)); do
-  edge=$(pixel "$x" "$top")
-  [ "$edge" = "$bar" ] || [ "$(pixel "$x" $((top + 1)))" = "$bar" ] ||
-    fail "the band at +$bx+$top does not reach across the box: $edge at x $x"
+# Ink: what is darker than 40 % grey. ink WIDTHxHEIGHT+X+Y rows|columns: the runs of rows (or
+# columns) of that part of the screenshot that hold ink, one "first last" line each, counted
+# from the part's own top (left).
+ink() {
+  [[ $1 =~ ^([0-9]+)x([0-9]+) ]] || return 1
+  local profile="1x${BASH_REMATCH[2]}!" field=2
+  [ "$2" = rows ] || profile="${BASH_REMATCH[1]}x1!" field=1
+  convert "$work/box.png" -crop "$1" +repage -colorspace Gray -threshold 40% -negate -scale "$profile" -depth 8 txt:- |
+    awk -F'[,:() ]+' -v field="$field" 'NR > 1 { i = $field; v = $3 + 0
+        if (v > 0 && !on) { first = i; on = 1 } else if (v == 0 && on) { print first, last; on = 0 }; last = i }
+      END { if (on) print first, last }'
+}
+# The box's corners may be rounded, the black behind showing there: its edges are left out.
+edge=4
+# The bar: the first rows of ink in the box, apart from the text below them.
+mapfile -t rows < <(ink "$((bw - 2 * edge))x${bh}+$((bx + edge))+$by" rows)
+((${#rows[@]} >= 3)) || fail "the ${bw}x${bh} box at +$bx+$by shows too little: rows of ink ${rows[*]}"
+read -r bar_first bar_last <<<"${rows[0]}"
+read -r text_first _ <<<"${rows[1]}"
+height=$((bar_last - bar_first + 1))
+((bar_first <= bh / 8 && height >= 10 && text_first > bar_last + 2)) ||
+  fail "no title bar across the top of the box: its rows of ink are ${rows[*]}"
+# Across it: the icon in its left fifth, the title about the middle, the cross at the right end.
+mapfile -t columns < <(ink "$((bw - 2 * edge))x${height}+$((bx + edge))+$((by + bar_first))" columns)
+((${#columns[@]} >= 3)) || fail "the bar holds too little: columns of ink ${columns[*]}"
+read -r icon_first _ <<<"${columns[0]}"
+read -r close_first close_last <<<"${columns[-1]}"
+icon_first=$((icon_first + edge)) close_first=$((close_first + edge)) close_last=$((close_last + edge))
+title=0
+for run in "${columns[@]:1:${#columns[@]}-2}"; do
+  read -r first last <<<"$run"
+  first=$((first + edge)) last=$((last + edge))
+  ((first < bw / 2 + bw / 5 && last > bw / 2 - bw / 5)) && title=1
 done
-# The title: dark pixels in the band's left half, where no button is.
-dark=$(convert "$work/box.png" -crop "$((bw / 2))x$height+$bx+$top" +repage -threshold 40% -negate \
-  -format '%[fx:round(mean*w*h)]' info:)
-((dark >= 20)) || fail "the band holds no title ($dark dark pixels)"
-ok "the box has a title bar of its own: ${bw} px wide, $height px tall, colour $bar, its title written in it"
+((icon_first < bw / 5)) || fail "the bar has no icon at its left end: columns of ink ${columns[*]}"
+((title)) || fail "the bar has no title in its middle: columns of ink ${columns[*]}"
+((close_last > bw - bw / 8 && close_last - close_first < height)) ||
+  fail "the bar has no cross at its right end: columns of ink ${columns[*]}"
+ok "the box has a title bar: ${bw} px wide, its icon, title and close button across the top $((bar_last + 1)) px"
 
 # Dragged by its title, the box follows the pointer.
 from_x=$bx from_y=$by
-xdo mousemove 1290 730 sleep 0.1 mousemove $((bx + 4)) $((top + height / 2)) sleep 0.1 mousedown 1 sleep 0.1 \
-  mousemove_relative -- -150 -100 sleep 0.1 mouseup 1
-moved() { box_found && ((bx == from_x - 150 && by == from_y - 100)); }
-wait_until_slowly 20 moved || fail "dragged by 150, 100 px up and left by its title bar, the box went from +$from_x+$from_y to +$bx+$by"
+grab_x=$((bx + bw / 2)) grab_y=$((by + bar_first + height / 2))
+xdo mousemove 1290 730 sleep 0.1 mousemove "$grab_x" "$grab_y" sleep 0.1 mousedown 1 sleep 0.1 \
+  mousemove_relative -- 150 -100 sleep 0.1 mouseup 1
+moved() { box_found && ((bx == from_x + 150 && by == from_y - 100)); }
+wait_until_slowly 20 moved || fail "dragged by its title bar 150 px right and 100 px up, the box went from +$from_x+$from_y to +$bx+$by"
 ok "dragged by its title bar, the box moved with the pointer"
-top=$((by - height))
 
-# The close button sits at the band's right end.
-xdo mousemove 1290 730 sleep 0.1 mousemove $((bx + bw - height / 2 - 2)) $((top + height / 2)) sleep 0.1 click 1
+# The cross closes the box.
+xdo mousemove 1290 730 sleep 0.1 mousemove $((bx + (close_first + close_last) / 2)) $((by + bar_first + height / 2)) \
+  sleep 0.1 click 1
 box_gone() {
   screenshot gone
   local filled
