@@ -17,6 +17,10 @@
 namespace platform {
 namespace {
 
+// How much darker than the bar the close button is under the pointer, and while pressed (percent).
+constexpr int kHoverShade = 112;
+constexpr int kPressedShade = 125;
+
 // Qt's own bar draws a window that is not the active one in the disabled colours. Active as
 // the compositor says, as there: the keyboard may stay with the main window meanwhile (weston
 // leaves it there), and the box's keys come to it through the main window (MessageDialog).
@@ -106,7 +110,9 @@ void BoxTitleBar::paintEvent(QPaintEvent*) {
   const QRect close = CloseRect();
   if (overClose_ || pressedOnClose_) {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(palette().color(Group(box_), pressedOnClose_ && overClose_ ? QPalette::Mid : QPalette::Midlight));
+    // A shade of the bar's own colour, deeper while pressed, as the style shades its buttons.
+    const QColor bar = palette().color(Group(box_), QPalette::Window);
+    painter.setBrush(pressedOnClose_ && overClose_ ? bar.darker(kPressedShade) : bar.darker(kHoverShade));
     painter.drawRoundedRect(QRectF(close), Frame(), Frame());
   }
   // A cross a little under half the button's height, in lines of a seventh of a text line.
@@ -144,6 +150,9 @@ void BoxTitleBar::mouseReleaseEvent(QMouseEvent* event) {
     box_.close();
   }
 }
+
+// A pointer may come straight onto the button, with no move over the bar before.
+void BoxTitleBar::enterEvent(QEnterEvent* event) { SetOverClose(CloseRect().contains(event->position().toPoint())); }
 
 void BoxTitleBar::leaveEvent(QEvent*) { SetOverClose(false); }
 

@@ -4,6 +4,7 @@
 
 class QBoxLayout;
 class QDialog;
+class QEnterEvent;
 class QEvent;
 class QMouseEvent;
 class QPaintEvent;
@@ -38,6 +39,7 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void changeEvent(QEvent* event) override;
 
