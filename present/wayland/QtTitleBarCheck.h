@@ -10,7 +10,9 @@ namespace platform {
 // (QT_WAYLAND_DISABLE_WINDOWDECORATION), Qt loads nothing. So it is told so on every compositor:
 // where the compositor draws title bars itself (xdg-decoration), which Qt asks it to whenever it
 // can, Qt's own would never be used; elsewhere (weston, GNOME) the message boxes, which need
-// one, draw a title bar of their own (MessageDialog).
+// one, draw a title bar of their own (BoxTitleBar, drawn as Qt's is). Qt 6.8 decides without
+// OpenGL (under weston on Debian 13 it draws its own title bars and loads no Mesa), so from 6.8
+// on nothing is done here and Qt draws them.
 //
 // Qt reads the variable from a thread of its own once it runs, so it is set here, before the Qt
 // application object exists, from a look at the compositor's globals over a connection of our
