@@ -61,11 +61,12 @@ ok "the program's window is up"
 
 xdo() { DISPLAY=$display xdotool "$@"; }
 # weston gives the keyboard to the program's window a moment after it shows, and a key typed
-# before that reaches no one: Return is typed again until the program has made the box (Qt's
-# backing store for it, a memory file of its name; the main window has frames of its own).
-box_made() { grep -q 'wayland-shm' "/proc/$program/maps" 2>/dev/null; }
-return_opens() { xdo windowfocus --sync "$output" key Return && wait_until 2 box_made; }
-wait_until_slowly 20 return_opens || fail "Return made no box in 20 s: $(tail -n5 "$work/program.log")"
+# before that reaches no one: Return is typed again until the program has begun the box, whose
+# text is the program's first, and so the first to bring in fontconfig's caches (a Return more
+# after that would dismiss the box).
+box_begun() { grep -qE 'fontconfig/.*\.cache-[0-9]+$' "/proc/$program/maps" 2>/dev/null; }
+return_opens() { xdo windowfocus --sync "$output" key Return && wait_until 3 box_begun; }
+wait_until_slowly 20 return_opens || fail "Return began no box in 20 s: $(tail -n5 "$work/program.log")"
 
 # The box's body is in the window colour of Qt's own palette, which nothing on the black picture
 # around it takes: its extent is that of the colour's pixels, once they fill most of it (a
@@ -123,13 +124,17 @@ done
   fail "the bar has no cross at its right end: columns of ink ${columns[*]}"
 ok "the box has a title bar: ${bw} px wide, its icon, title and close button across the top $((bar_last + 1)) px"
 
-# Dragged by its title, the box follows the pointer.
+# Dragged by its title, the box follows the pointer; towards the middle of the screen, where
+# the whole box stays in sight wherever weston put it.
 from_x=$bx from_y=$by
 grab_x=$((bx + bw / 2)) grab_y=$((by + bar_first + height / 2))
+dx=150 dy=100
+((grab_x < 640)) || dx=-150
+((grab_y < 360)) || dy=-100
 xdo mousemove 1290 730 sleep 0.1 mousemove "$grab_x" "$grab_y" sleep 0.1 mousedown 1 sleep 0.1 \
-  mousemove_relative -- 150 -100 sleep 0.1 mouseup 1
-moved() { box_found && ((bx == from_x + 150 && by == from_y - 100)); }
-wait_until_slowly 20 moved || fail "dragged by its title bar 150 px right and 100 px up, the box went from +$from_x+$from_y to +$bx+$by"
+  mousemove_relative -- "$dx" "$dy" sleep 0.1 mouseup 1
+moved() { box_found && ((bx == from_x + dx && by == from_y + dy)); }
+wait_until_slowly 20 moved || fail "dragged by its title bar by $dx, $dy px, the box went from +$from_x+$from_y to +$bx+$by"
 ok "dragged by its title bar, the box moved with the pointer"
 
 # The cross closes the box.
