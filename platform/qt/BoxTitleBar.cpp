@@ -9,7 +9,6 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QWindow>
 
 #include <algorithm>
