@@ -1,5 +1,6 @@
 #include "platform/qt/MessageDialog.h"
 
+#include "platform/qt/BoxTitleBar.h"
 #include "present/x11/X11ModalState.h"
 
 #include <QCoreApplication>
@@ -115,6 +116,9 @@ MessageDialog::MessageDialog(const QString& title, const QString& text, QWidget*
   layout->addWidget(ok, 0, Qt::AlignHCenter);
   // The box takes the size of its text and keeps it.
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  if (BoxTitleBar::Needed()) {
+    BoxTitleBar::Put(*this, *layout);
+  }
   ok->setFocus();
 
   comeBack_.setSingleShot(true);

@@ -41,13 +41,19 @@ bool CompositorDrawsTitleBars() {
 } // namespace
 #endif
 
+namespace {
+bool titleBarsAreOurs = false;
+} // namespace
+
 QtTitleBarCheck::QtTitleBarCheck() {
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-  if (std::getenv("QT_WAYLAND_DISABLE_WINDOWDECORATION") == nullptr && QtPlatformToCome() == QtPlatform::Wayland &&
-      CompositorDrawsTitleBars()) {
+  if (std::getenv("QT_WAYLAND_DISABLE_WINDOWDECORATION") == nullptr && QtPlatformToCome() == QtPlatform::Wayland) {
+    titleBarsAreOurs = !CompositorDrawsTitleBars();
     setenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1", 1);
   }
 #endif
 }
+
+bool QtTitleBarCheck::TitleBarsAreOurs() { return titleBarsAreOurs; }
 
 } // namespace platform
