@@ -62,7 +62,12 @@ void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
     globals.shell = static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
   } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
     const std::uint32_t bound = std::min(version, kNamedOutputVersion);
-    globals.outputs.push_back({static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, bound)), name, {}});
+    auto& output = globals.outputs.emplace_back();
+    output.output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, bound));
+    output.id = name;
+    // Listened to from the bind on: Qt's thread may send the bind at once, and the name can come
+    // back within this very dispatch, where an output without a listener would lose it.
+    wl_output_add_listener(output.output, &kOutputListener, &output.name);
     globals.outputsNamed = globals.outputsNamed || bound >= kNamedOutputVersion;
   }
 }
@@ -180,9 +185,7 @@ std::unique_ptr<LayerSurface> LayerSurface::Open(const std::string& output) {
     if (!globals.outputsNamed) {
       throw LayerSurfaceError("this Wayland compositor does not name its outputs, so there is no output '" + runtime::Printable(output) + "' to pick");
     }
-    for (auto& known : globals.outputs) {
-      wl_output_add_listener(known.output, &kOutputListener, &known.name);
-    }
+    // The names come after the binds.
     if (wl_display_roundtrip_queue(display, queue) < 0) {
       throw lost();
     }
