@@ -13,6 +13,8 @@
 
 #include <wayland-client.h>
 
+#include <chrono>
+
 #include <cstring>
 
 namespace platform {
@@ -162,6 +164,9 @@ void WaylandPresenter::Present(raster::PixelSurface& surface) {
   if (target == nullptr) {
     return;
   }
+  // The push proper, from the copy into a frame to the flush, counts its time.
+  const auto start = std::chrono::steady_clock::now();
+  const auto cpuStart = ThreadCpuTime();
   raster::PixelSurface::FinishWrites();
   WaylandFrame* frame = frames_.Fill(surface);
   if (frame == nullptr) {
@@ -180,6 +185,7 @@ void WaylandPresenter::Present(raster::PixelSurface& surface) {
   wl_display_flush(display_);
   frames_.Shown(*frame);
   Count(pixels);
+  CountTime(std::chrono::steady_clock::now() - start, ThreadCpuTime() - cpuStart);
 }
 
 void WaylandPresenter::PushLeftWaiting() {
