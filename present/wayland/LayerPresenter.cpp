@@ -42,7 +42,7 @@ void LayerPresenter::Present(raster::PixelSurface& surface) {
     if (width <= 0 || height <= 0) {
       return;
     }
-    if (!frames_.Make(layer_->Shm(), width, height)) {
+    if (!frames_.Make(layer_->Shm(), width, height, FrameFormat::Xrgb)) {
       CannotShow();
       return;
     }

@@ -175,7 +175,7 @@ std::unique_ptr<LayerSurface> LayerSurface::Open(const std::string& output) {
   wl_surface_set_input_region(layer->surface_, nothing);
   wl_region_destroy(nothing);
   // Opaque all over, whatever size the compositor gives (it clips the region to the surface):
-  // the frames are ARGB with every alpha 0xFF, and nothing under the spray needs drawing.
+  // nothing under the spray needs drawing.
   wl_region* all = wl_compositor_create_region(layer->compositor_);
   wl_region_add(all, 0, 0, INT32_MAX, INT32_MAX);
   wl_surface_set_opaque_region(layer->surface_, all);

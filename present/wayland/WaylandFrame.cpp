@@ -12,7 +12,7 @@
 
 namespace platform {
 
-std::unique_ptr<WaylandFrame> WaylandFrame::Create(wl_shm* shm, int width, int height) {
+std::unique_ptr<WaylandFrame> WaylandFrame::Create(wl_shm* shm, int width, int height, FrameFormat format) {
   if (width <= 0 || height <= 0 || width > INT_MAX / 4 / height) {
     return nullptr;
   }
@@ -36,13 +36,10 @@ std::unique_ptr<WaylandFrame> WaylandFrame::Create(wl_shm* shm, int width, int h
     close(fd);
     return nullptr;
   }
-  // The compositor maps the memory itself; the pool is needed only to make the buffer. Told as
-  // ARGB, not xRGB: every pixel of the canvas carries an alpha of 0xFF (raster::ToRgb32), so the
-  // two show alike, and the surface is marked opaque. mutter 43 on llvmpipe converts an xRGB
-  // buffer on every commit into memory it allocates afresh and does not give back while the
-  // surface lives (about 3 MB a commit, half a core and more); ARGB it takes as it is.
+  // The compositor maps the memory itself; the pool is needed only to make the buffer.
   wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
-  wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_ARGB8888);
+  wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4,
+                                                format == FrameFormat::Argb ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
   return std::unique_ptr<WaylandFrame>(
