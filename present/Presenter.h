@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 
 class QRegion;
 
@@ -57,6 +58,12 @@ protected:
   void CountTime(std::chrono::nanoseconds wall, std::chrono::nanoseconds cpu) {
     presentTime_ += wall;
     presentCpuTime_ += cpu;
+  }
+  // The calling thread's time on a processor so far, for CountTime.
+  static std::chrono::nanoseconds ThreadCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
   }
 
 private:

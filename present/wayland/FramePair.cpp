@@ -15,10 +15,10 @@ const wl_buffer_listener kBufferListener{&FramePair::OnRelease};
 
 void FramePair::OnRelease(void* data, wl_buffer*) { *static_cast<bool*>(data) = false; }
 
-bool FramePair::Make(wl_shm* shm, int width, int height) {
+bool FramePair::Make(wl_shm* shm, int width, int height, FrameFormat format) {
   Clear();
   for (Slot& slot : slots_) {
-    slot.frame = WaylandFrame::Create(shm, width, height);
+    slot.frame = WaylandFrame::Create(shm, width, height, format);
     if (!slot.frame) {
       Clear();
       return false;

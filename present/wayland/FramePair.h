@@ -33,7 +33,7 @@ public:
   // New frames of width x height from `shm`, both to be filled all over; the old ones go (the
   // compositor keeps its own mapping of one it still shows). The buffers' events come on the
   // queue of `shm`. False, with no frames, if the memory was refused.
-  bool Make(wl_shm* shm, int width, int height);
+  bool Make(wl_shm* shm, int width, int height, FrameFormat format);
   // Forgets the frames.
   void Clear();
   bool Fits(int width, int height) const {

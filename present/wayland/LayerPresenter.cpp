@@ -10,6 +10,8 @@
 
 #include <wayland-client.h>
 
+#include <chrono>
+
 namespace platform {
 
 LayerPresenter::LayerPresenter(std::shared_ptr<LayerSurface> layer) : layer_(std::move(layer)) {
@@ -40,7 +42,7 @@ void LayerPresenter::Present(raster::PixelSurface& surface) {
     if (width <= 0 || height <= 0) {
       return;
     }
-    if (!frames_.Make(layer_->Shm(), width, height)) {
+    if (!frames_.Make(layer_->Shm(), width, height, FrameFormat::Xrgb)) {
       CannotShow();
       return;
     }
@@ -56,6 +58,9 @@ void LayerPresenter::Present(raster::PixelSurface& surface) {
   if (!layer_->Dispatch()) {
     return;
   }
+  // The push proper, from the copy into a frame to the flush, counts its time.
+  const auto start = std::chrono::steady_clock::now();
+  const auto cpuStart = ThreadCpuTime();
   raster::PixelSurface::FinishWrites();
   WaylandFrame* frame = frames_.Fill(surface);
   if (frame == nullptr) {
@@ -72,6 +77,7 @@ void LayerPresenter::Present(raster::PixelSurface& surface) {
   wl_display_flush(layer_->Display());
   frames_.Shown(*frame);
   Count(pixels);
+  CountTime(std::chrono::steady_clock::now() - start, ThreadCpuTime() - cpuStart);
 }
 
 void LayerPresenter::PushLeftWaiting() {

@@ -10,6 +10,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <list>
 
@@ -211,6 +212,12 @@ std::unique_ptr<LayerSurface> LayerSurface::Open(const std::string& output) {
   wl_region* nothing = wl_compositor_create_region(layer->compositor_);
   wl_surface_set_input_region(layer->surface_, nothing);
   wl_region_destroy(nothing);
+  // Opaque all over, whatever size the compositor gives (it clips the region to the surface):
+  // nothing under the spray needs drawing.
+  wl_region* all = wl_compositor_create_region(layer->compositor_);
+  wl_region_add(all, 0, 0, INT32_MAX, INT32_MAX);
+  wl_surface_set_opaque_region(layer->surface_, all);
+  wl_region_destroy(all);
   // "wallpaper" is the namespace wallpaper programs give, which compositors' rules key on.
   layer->layer_ = zwlr_layer_shell_v1_get_layer_surface(layer->shell_, layer->surface_, chosen,
                                                         ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, "wallpaper");

@@ -12,7 +12,7 @@
 
 namespace platform {
 
-std::unique_ptr<WaylandFrame> WaylandFrame::Create(wl_shm* shm, int width, int height) {
+std::unique_ptr<WaylandFrame> WaylandFrame::Create(wl_shm* shm, int width, int height, FrameFormat format) {
   if (width <= 0 || height <= 0 || width > INT_MAX / 4 / height) {
     return nullptr;
   }
@@ -38,7 +38,8 @@ std::unique_ptr<WaylandFrame> WaylandFrame::Create(wl_shm* shm, int width, int h
   }
   // The compositor maps the memory itself; the pool is needed only to make the buffer.
   wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
-  wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
+  wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4,
+                                                format == FrameFormat::Argb ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
   return std::unique_ptr<WaylandFrame>(

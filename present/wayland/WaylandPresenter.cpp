@@ -13,6 +13,8 @@
 
 #include <wayland-client.h>
 
+#include <chrono>
+
 #include <cstring>
 
 namespace platform {
@@ -25,6 +27,8 @@ QPlatformNativeInterface* Native() {
 // What the compositor offers that matters here.
 struct Globals {
   wl_shm* shm = nullptr;
+  // GNOME's shell protocol: the compositor is mutter, which wants its frames as ARGB.
+  bool gtkShell = false;
 };
 
 // Binds wl_shm from the registry; its objects and their events stay on our queue.
@@ -32,6 +36,8 @@ void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
   auto& globals = *static_cast<Globals*>(data);
   if (std::strcmp(interface, wl_shm_interface.name) == 0) {
     globals.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+  } else if (std::strcmp(interface, "gtk_shell1") == 0) {
+    globals.gtkShell = true;
   }
 }
 void OnGlobalRemoved(void*, wl_registry*, std::uint32_t) {}
@@ -74,18 +80,20 @@ std::unique_ptr<WaylandPresenter> WaylandPresenter::Create(QWidget& window) {
   const Globals globals = BindShm(display, queue);
   wl_shm* shm = globals.shm;
   // A frame of one pixel shows that memory can be shared at all before the choice is made.
-  if (shm == nullptr || !WaylandFrame::Create(shm, 1, 1)) {
+  const FrameFormat format = globals.gtkShell ? FrameFormat::Argb : FrameFormat::Xrgb;
+  if (shm == nullptr || !WaylandFrame::Create(shm, 1, 1, format)) {
     if (shm != nullptr) {
       wl_shm_destroy(shm);
     }
     wl_event_queue_destroy(queue);
     return nullptr;
   }
-  return std::unique_ptr<WaylandPresenter>(new WaylandPresenter(window, display, queue, shm));
+  return std::unique_ptr<WaylandPresenter>(new WaylandPresenter(window, display, queue, shm, format));
 }
 
-WaylandPresenter::WaylandPresenter(QWidget& window, wl_display* display, wl_event_queue* queue, wl_shm* shm)
-    : window_(window), display_(display), queue_(queue), shm_(shm) {
+WaylandPresenter::WaylandPresenter(QWidget& window, wl_display* display, wl_event_queue* queue, wl_shm* shm,
+                                   FrameFormat format)
+    : window_(window), display_(display), queue_(queue), shm_(shm), format_(format) {
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
     idle_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &window_, [this] { PushLeftWaiting(); });
   }
@@ -141,7 +149,7 @@ void WaylandPresenter::Present(raster::PixelSurface& surface) {
     if (width <= 0 || height <= 0) {
       return;
     }
-    if (!frames_.Make(shm_, width, height)) {
+    if (!frames_.Make(shm_, width, height, format_)) {
       // The memory was refused: Qt's painting takes over.
       CannotShow();
       return;
@@ -162,6 +170,9 @@ void WaylandPresenter::Present(raster::PixelSurface& surface) {
   if (target == nullptr) {
     return;
   }
+  // The push proper, from the copy into a frame to the flush, counts its time.
+  const auto start = std::chrono::steady_clock::now();
+  const auto cpuStart = ThreadCpuTime();
   raster::PixelSurface::FinishWrites();
   WaylandFrame* frame = frames_.Fill(surface);
   if (frame == nullptr) {
@@ -180,6 +191,7 @@ void WaylandPresenter::Present(raster::PixelSurface& surface) {
   wl_display_flush(display_);
   frames_.Shown(*frame);
   Count(pixels);
+  CountTime(std::chrono::steady_clock::now() - start, ThreadCpuTime() - cpuStart);
 }
 
 void WaylandPresenter::PushLeftWaiting() {

@@ -51,7 +51,7 @@ public:
   std::uint64_t Waits() const { return waits_; }
 
 private:
-  WaylandPresenter(QWidget& window, wl_display* display, wl_event_queue* queue, wl_shm* shm);
+  WaylandPresenter(QWidget& window, wl_display* display, wl_event_queue* queue, wl_shm* shm, FrameFormat format);
   // The window's surface while it can show something, else null.
   wl_surface* Target();
   // The loop is about to sleep: a push left waiting goes now if a frame has been released.
@@ -66,6 +66,8 @@ private:
   wl_display* display_;
   wl_event_queue* queue_;
   wl_shm* shm_;
+  // How the frames are told to the compositor; ARGB only on a surface Qt marks opaque.
+  FrameFormat format_;
   wl_surface* target_ = nullptr;
   // Forgets target_ when the window hides; cut when the presenter goes.
   QMetaObject::Connection watch_;

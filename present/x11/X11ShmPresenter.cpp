@@ -19,12 +19,6 @@
 namespace platform {
 namespace {
 
-std::chrono::nanoseconds ThreadCpuTime() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
 // Whether a pixmap of `depth` holds exactly what the canvas holds: one 32-bit little-endian
 // word per pixel, 0xAARRGGBB.
 bool PixelsMatch(const xcb_setup_t* setup, std::uint8_t depth, const xcb_visualtype_t& visual) {
