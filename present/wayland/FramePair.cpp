@@ -15,9 +15,12 @@ const wl_buffer_listener kBufferListener{&FramePair::OnRelease};
 // compositor still reads it: the window's presenter as it was before the pair, which wrote into
 // the buffer it had last committed. Only the bench builds it so (this file compiled again into a
 // build of the frozen program, bench/CMakeLists.txt), to count the screenshots that are no whole
-// tick before and after; the program and its library never carry it. A switch at build time
-// rather than an older commit's presenter: the same tick, damage and frozen program on both
-// sides, so that the counts differ by the wait for a release alone.
+// tick before and after (scripts/bench-frames); the program and its library never carry it. A
+// switch at build time rather than an older commit's presenter, whose tick drew into the shown
+// buffer itself: the same tick, damage and frozen program on both sides, so that the counts
+// differ by the wait for a release alone; and the frozen program hashes each tick before it is
+// pushed, which there would have left the next tick's pixels in the shown buffer for as long as
+// the hash takes, milliseconds the program as it was never spent.
 #ifdef TREVAN_FRAME_PAIR_ONE_FRAME
 constexpr bool kOneFrame = true;
 #else
