@@ -11,6 +11,22 @@ namespace {
 
 const wl_buffer_listener kBufferListener{&FramePair::OnRelease};
 
+// Built with TREVAN_FRAME_PAIR_ONE_FRAME, every tick goes into the first frame whether or not the
+// compositor still reads it: the window's presenter as it was before the pair, which wrote into
+// the buffer it had last committed. Only the bench builds it so (this file compiled again into a
+// build of the frozen program, bench/CMakeLists.txt), to count the screenshots that are no whole
+// tick before and after (scripts/bench-frames); the program and its library never carry it. A
+// switch at build time rather than an older commit's presenter, whose tick drew into the shown
+// buffer itself: the same tick, damage and frozen program on both sides, so that the counts
+// differ by the wait for a release alone; and the frozen program hashes each tick before it is
+// pushed, which there would have left the next tick's pixels in the shown buffer for as long as
+// the hash takes, milliseconds the program as it was never spent.
+#ifdef TREVAN_FRAME_PAIR_ONE_FRAME
+constexpr bool kOneFrame = true;
+#else
+constexpr bool kOneFrame = false;
+#endif
+
 } // namespace
 
 void FramePair::OnRelease(void* data, wl_buffer*) { *static_cast<bool*>(data) = false; }
@@ -52,12 +68,12 @@ WaylandFrame* FramePair::Fill(const raster::PixelSurface& canvas) {
   if (!Fits(canvas.Width(), canvas.Height())) {
     return nullptr;
   }
-  int next = 1 - shown_;
-  if (slots_[static_cast<std::size_t>(next)].held) {
+  int next = kOneFrame ? 0 : 1 - shown_;
+  if (!kOneFrame && slots_[static_cast<std::size_t>(next)].held) {
     next = shown_;
   }
   Slot& slot = slots_[static_cast<std::size_t>(next)];
-  if (slot.held) {
+  if (!kOneFrame && slot.held) {
     return nullptr;
   }
   const std::uint32_t* from = canvas.Bits();

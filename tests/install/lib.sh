@@ -243,6 +243,20 @@ weston_screenshot() {
   [ -n "$shot" ] || fail "no screenshot in $dir"
 }
 
+# The frozen program's ticks on screen (TREVAN_FROZEN_TICK_HASHES, tests/e2e/FrozenProgram.cpp),
+# for the test of whole frames and the bench's count of screenshots that are none.
+# tick_of TICKS HASH: the tick whose canvas has HASH, from the file TICKS the program writes; empty
+# if none has.
+tick_of() { sed -n "s/^\([0-9]*\) $2\$/\1/p" "$1" | head -n1; }
+# shows_a_tick RUNTIME SOCKET TICKS HASHER DIR: a screenshot into DIR is one of the program's ticks;
+# weston animates a new window in (it zooms) and shows it as it is only after that, so once one is,
+# the window stands as it will. Sets $first_tick.
+shows_a_tick() {
+  weston_screenshot "$1" "$2" "$5"
+  first_tick=$(tick_of "$3" "$("$4" "$shot")")
+  [ -n "$first_tick" ]
+}
+
 # pixels_unlike A B: how many pixels of picture A differ from picture B (ImageMagick's absolute
 # error count, no fuzz). ImageMagick 6 prints the bare count and 7 the count with its normalised
 # share in brackets ("0 (0)"), so the count is taken as the first word; anything else compare

@@ -27,17 +27,8 @@ wait_until 40 announced || fail "the program never showed its window: $(tail -n5
 grep -qx "presenter wayland" "$runtime/program.out" ||
   fail "the program chose another presenter than its own frames: $(cat "$runtime/program.out")"
 
-# tick_of HASH: the tick whose canvas has that hash, if any.
-tick_of() { sed -n "s/^\([0-9]*\) $1\$/\1/p" "$ticks" | head -n1; }
-# weston animates a new window in (it zooms), and shows it as it is only after that: once one
-# screenshot is a tick of the program's, the window stands as it will.
-first_tick=
-shows_a_tick() {
-  weston_screenshot "$runtime" "$socket" "$runtime/first"
-  first_tick=$(tick_of "$("$TREVAN_FRAME_HASH" "$shot")")
-  [ -n "$first_tick" ]
-}
-wait_until_slowly 30 shows_a_tick || fail "no screenshot showed a tick of the program's: $(tail -n5 "$runtime/program.log")"
+wait_until_slowly 30 shows_a_tick "$runtime" "$socket" "$ticks" "$TREVAN_FRAME_HASH" "$runtime/first" ||
+  fail "no screenshot showed a tick of the program's: $(tail -n5 "$runtime/program.log")"
 
 # From then on every screenshot, as fast as they come, then their hashes, all in one go.
 count=24
@@ -52,7 +43,7 @@ mapfile -t hashes < <("$TREVAN_FRAME_HASH" "${shots[@]}")
 ((${#hashes[@]} == count)) || fail "trevan_frame_hash gave ${#hashes[@]} hashes for $count screenshots"
 shown=()
 for ((i = 0; i < count; i++)); do
-  tick=$(tick_of "${hashes[i]}")
+  tick=$(tick_of "$ticks" "${hashes[i]}")
   [ -n "$tick" ] || fail "screenshot $i of $count, after $i that each showed one whole tick, is no tick of the program's: torn between two ticks, or one half written (the program is at tick $(tail -n1 "$ticks" | cut -d' ' -f1))"
   shown+=("$tick")
 done
