@@ -68,9 +68,16 @@ particles::ParticleTable SettledTable() {
 
 // The program's way on Qt's painting: the form's canvas over a persistent surface with a map of
 // changed tiles, shown by the presenter every platform has.
+// The program's screen on a form's canvas: black all over. A form's canvas starts at the form's
+// own size in the form's colour, which a resize alone would keep in the corner.
+void MakeBlackScreen(platform::TCanvas& canvas) {
+  canvas.Resize(0, 0, raster::clBlack);
+  canvas.Resize(kScreenWidth, kScreenHeight, raster::clBlack);
+}
+
 struct CanvasScene {
   explicit CanvasScene(bool shown) {
-    canvas.Resize(kScreenWidth, kScreenHeight, raster::clBlack);
+    MakeBlackScreen(canvas);
     presenter.Adopt(canvas.Surface());
     window.SetPicture(&presenter.Image(canvas.Surface()));
     window.resize(kScreenWidth, kScreenHeight);
@@ -145,7 +152,7 @@ bool FloorMatchesTick(const World& world) {
   particles::ParticleTable real = world.settled;
   platform::TForm form(nullptr, "BENCH");
   platform::TCanvas& canvas = form.Canvas();
-  canvas.Resize(kScreenWidth, kScreenHeight, raster::clBlack);
+  MakeBlackScreen(canvas);
   FormCanvas formCanvas(canvas);
   RuntimeRandom random;
   runtime::RandSeed(kCheckSeed);
