@@ -1,19 +1,12 @@
 #include "present/wayland/WaylandPresenter.h"
 
-#include "present/wayland/SurfaceDamage.h"
-#include "raster/PixelSurface.h"
-
-#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QtGlobal>
-#include <QRegion>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client.h>
-
-#include <chrono>
 
 #include <cstring>
 
@@ -93,27 +86,18 @@ std::unique_ptr<WaylandPresenter> WaylandPresenter::Create(QWidget& window) {
 
 WaylandPresenter::WaylandPresenter(QWidget& window, wl_display* display, wl_event_queue* queue, wl_shm* shm,
                                    FrameFormat format)
-    : window_(window), display_(display), queue_(queue), shm_(shm), format_(format) {
-  if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
-    idle_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &window_, [this] { PushLeftWaiting(); });
-  }
-}
+    : FramePresenter(&window), window_(window), display_(display), queue_(queue), shm_(shm), format_(format) {}
 
 WaylandPresenter::~WaylandPresenter() {
   QObject::disconnect(watch_);
-  QObject::disconnect(idle_);
   // The frames' buffers go before the shm and the queue their events come on.
-  frames_.Clear();
+  DropFrames();
   wl_shm_destroy(shm_);
   wl_event_queue_destroy(queue_);
 }
 
-void WaylandPresenter::Adopt(raster::PixelSurface& surface) {
-  // The canvas keeps its pixels on the heap; the frames are copies of it.
-  surface.MoveTo(nullptr, kCanvasTileShift);
-  canvas_ = &surface;
-  damage_.Resize(surface.Width(), surface.Height(), kDamageTileShift);
-  damage_.MarkAll();
+bool WaylandPresenter::Dispatch() {
+  return wl_display_get_error(display_) == 0 && wl_display_dispatch_queue_pending(display_, queue_) >= 0;
 }
 
 wl_surface* WaylandPresenter::Target() {
@@ -128,84 +112,20 @@ wl_surface* WaylandPresenter::Target() {
   }
   if (target_ == nullptr) {
     target_ = static_cast<wl_surface*>(Native()->nativeResourceForWindow("surface", window));
-    // A new surface shows nothing yet: all of it is damage. A compositor need not release the
-    // buffers of the surface that went.
-    damage_.MarkAll();
-    frames_.ForgetHeld();
+    ShowsAfresh();
   }
   return target_;
 }
 
-void WaylandPresenter::Present(raster::PixelSurface& surface) {
-  raster::DirtyTiles& dirty = surface.Dirty();
-  // Only a push with something to show costs a look at the connection.
-  if (dirty.Empty() && damage_.Empty()) {
-    return;
-  }
-  const int width = surface.Width();
-  const int height = surface.Height();
-  if (!frames_.Fits(width, height)) {
-    // A new size: new frames, both to be filled all over, all of the surface damaged.
-    if (width <= 0 || height <= 0) {
-      return;
-    }
-    if (!frames_.Make(shm_, width, height, format_)) {
-      // The memory was refused: Qt's painting takes over.
-      CannotShow();
-      return;
-    }
-    damage_.Resize(width, height, kDamageTileShift);
-    damage_.MarkAll();
-  }
-  damage_.Include(dirty);
-  frames_.Include(dirty);
-  dirty.Clear();
-  waiting_ = false;
-  // The compositor is gone: the program ends with its one line (QtMessages) as soon as Qt says
-  // so; until then nothing can be shown.
-  if (wl_display_get_error(display_) != 0 || wl_display_dispatch_queue_pending(display_, queue_) < 0) {
-    return;
-  }
-  wl_surface* target = Target();
-  if (target == nullptr) {
-    return;
-  }
-  // The push proper, from the copy into a frame to the flush, counts its time.
-  const auto start = std::chrono::steady_clock::now();
-  const auto cpuStart = ThreadCpuTime();
-  raster::PixelSurface::FinishWrites();
-  WaylandFrame* frame = frames_.Fill(surface);
-  if (frame == nullptr) {
-    ++waits_;
-    waiting_ = true;
-    return;
-  }
-  wl_surface_attach(target, frame->Buffer(), 0, 0);
-  const std::uint32_t version = wl_proxy_get_version(reinterpret_cast<wl_proxy*>(target));
-  if (version >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
+bool WaylandPresenter::MakeFrames(FramePair& frames, int width, int height) {
+  // Refused memory: Qt's painting takes over.
+  return frames.Make(shm_, width, height, format_);
+}
+
+void WaylandPresenter::BeforeAttach(wl_surface* target, int, int) {
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(target)) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
     // One frame pixel to one of the surface's, whatever Qt last asked for.
     wl_surface_set_buffer_scale(target, 1);
-  }
-  const std::uint64_t pixels = DamageSurface(target, damage_);
-  wl_surface_commit(target);
-  wl_display_flush(display_);
-  frames_.Shown(*frame);
-  Count(pixels);
-  CountTime(std::chrono::steady_clock::now() - start, ThreadCpuTime() - cpuStart);
-}
-
-void WaylandPresenter::PushLeftWaiting() {
-  if (!waiting_ || canvas_ == nullptr || wl_display_get_error(display_) != 0 ||
-      wl_display_dispatch_queue_pending(display_, queue_) < 0 || frames_.BothHeld()) {
-    return;
-  }
-  Present(*canvas_);
-}
-
-void WaylandPresenter::Expose(const raster::PixelSurface&, const QRegion& area) {
-  // Both frames hold the whole picture; the compositor is told to take the area again.
-  for (const QRect& rect : area) {
-    damage_.MarkRect(rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height());
   }
 }
 
