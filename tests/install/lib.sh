@@ -152,6 +152,22 @@ $left" >&2
   return 1
 }
 
+# end_under_compositor STATUS WORK RUNTIME PID...: the end of a test's cleanup once the program
+# is gone: nothing it started may carry RUNTIME (its XDG_RUNTIME_DIR; the census is WORK/census),
+# then the compositor and its helpers (PID..., empty ones skipped) are killed and WORK removed,
+# unless TREVAN_KEEP is set. Exits with STATUS, or 1 where something was left behind.
+end_under_compositor() {
+  local status=$1 work=$2 runtime=$3 pid
+  shift 3
+  nothing_left "$work/census" "" "$runtime" || status=1
+  for pid in "$@"; do
+    [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  [ -n "${TREVAN_KEEP:-}" ] || rm -rf "$work"
+  exit "$status"
+}
+
 # private_x_session: a temporary directory in tmp, and on exit the program ($program) and the X
 # server ($xvfb) the test started stopped and the directory removed; a process the program left
 # on the server fails the test then.

@@ -29,13 +29,7 @@ cleanup() {
     [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null || true
   done
   [ -z "$program" ] || wait "$program" 2>/dev/null || true
-  nothing_left "$work/census" "" "$runtime" || status=1
-  for pid in "$mutter" "$bus"; do
-    [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  [ -n "${TREVAN_KEEP:-}" ] || rm -rf "$work"
-  exit "$status"
+  end_under_compositor "$status" "$work" "$runtime" "$mutter" "$bus"
 }
 trap cleanup EXIT
 

@@ -24,16 +24,10 @@ work=$(mktemp -d /tmp/trevan-background.XXXXXX)
 sway= weston= program= swaybg=
 process_census "$work/census"
 cleanup() {
-  local status=$? pid
+  local status=$?
   [ -z "$program" ] || { kill -KILL "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true; }
   # Before the compositor goes: what the program started for itself carries its runtime directory.
-  nothing_left "$work/census" "" "$work" || status=1
-  for pid in "$swaybg" "$sway" "$weston"; do
-    [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  [ -n "${TREVAN_KEEP:-}" ] || rm -rf "$work"
-  exit "$status"
+  end_under_compositor "$status" "$work" "$work" "$swaybg" "$sway" "$weston"
 }
 trap cleanup EXIT
 

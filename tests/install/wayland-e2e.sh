@@ -40,17 +40,11 @@ work=$(mktemp -d "/tmp/trevan-e2e-$compositor.XXXXXX")
 sway= kwin= program= keys=
 process_census "$work/census"
 cleanup() {
-  local status=$? pid
+  local status=$?
   exec 7>&- 2>/dev/null || true
   [ -z "$program" ] || { kill -KILL "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true; }
   # Before the compositor goes: what the program started for itself carries its runtime directory.
-  nothing_left "$work/census" "" "$work" || status=1
-  for pid in "$keys" "$sway" "$kwin"; do
-    [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  [ -n "${TREVAN_KEEP:-}" ] || rm -rf "$work"
-  exit "$status"
+  end_under_compositor "$status" "$work" "$work" "$keys" "$sway" "$kwin"
 }
 trap cleanup EXIT
 
