@@ -1,11 +1,8 @@
 #include "present/wayland/LayerSurface.h"
 
+#include "present/wayland/QtConnection.h"
 #include "runtime/PrintableText.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
-
-#include <QGuiApplication>
-#include <QString>
-#include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client.h>
 
@@ -95,14 +92,6 @@ void OnGlobalRemoved(void* data, wl_registry*, std::uint32_t name) {
   globals.outputs.erase(gone);
 }
 
-wl_display* QtDisplay() {
-  if (qGuiApp == nullptr || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-    return nullptr;
-  }
-  QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-  return native != nullptr ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
-}
-
 std::string OutputNames(const std::list<LayerSurface::Globals::Output>& outputs) {
   std::string names;
   for (const auto& output : outputs) {
@@ -130,21 +119,21 @@ LayerSurface::~LayerSurface() {
     ReleaseOutput(output.output);
   }
   // Version 1 of the shell has no request to end it; our proxy goes.
-  if (shell_ != nullptr) {
-    zwlr_layer_shell_v1_destroy(shell_);
+  if (globals_->shell != nullptr) {
+    zwlr_layer_shell_v1_destroy(globals_->shell);
   }
-  if (shm_ != nullptr) {
-    wl_shm_destroy(shm_);
+  if (globals_->shm != nullptr) {
+    wl_shm_destroy(globals_->shm);
   }
-  if (compositor_ != nullptr) {
-    wl_compositor_destroy(compositor_);
+  if (globals_->compositor != nullptr) {
+    wl_compositor_destroy(globals_->compositor);
   }
   wl_display_flush(display_);
   wl_event_queue_destroy(queue_);
 }
 
 std::unique_ptr<LayerSurface> LayerSurface::Open(const std::string& output) {
-  wl_display* display = QtDisplay();
+  wl_display* display = QtWaylandDisplay();
   if (display == nullptr) {
     throw LayerSurfaceError("drawing on the desktop's background needs a Wayland compositor");
   }
@@ -156,28 +145,21 @@ std::unique_ptr<LayerSurface> LayerSurface::Open(const std::string& output) {
   Globals& globals = *layer->globals_;
   const auto lost = [] { return LayerSurfaceError("lost the connection to the Wayland compositor"); };
 
-  auto* ours = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-  if (ours == nullptr) {
+  layer->registry_ = RegistryOnQueue(display, queue);
+  if (layer->registry_ == nullptr) {
     throw lost();
   }
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(ours), queue);
-  layer->registry_ = wl_display_get_registry(ours);
-  wl_proxy_wrapper_destroy(ours);
   static const wl_registry_listener kRegistryListener{&OnGlobal, &OnGlobalRemoved};
   wl_registry_add_listener(layer->registry_, &kRegistryListener, &globals);
   globals.removed = &LayerSurface::OnOutputRemoved;
   globals.owner = layer.get();
-  const bool listed = wl_display_roundtrip_queue(display, queue) >= 0;
-  layer->compositor_ = globals.compositor;
-  layer->shm_ = globals.shm;
-  layer->shell_ = globals.shell;
-  if (!listed) {
+  if (wl_display_roundtrip_queue(display, queue) < 0) {
     throw lost();
   }
-  if (layer->shell_ == nullptr) {
+  if (globals.shell == nullptr) {
     throw LayerSurfaceError("this Wayland compositor has no layer shell (zwlr_layer_shell_v1) to draw the desktop's background with");
   }
-  if (layer->compositor_ == nullptr || layer->shm_ == nullptr) {
+  if (globals.compositor == nullptr || globals.shm == nullptr) {
     throw LayerSurfaceError("this Wayland compositor shares no memory (wl_shm) to draw the desktop's background from");
   }
 
@@ -199,7 +181,7 @@ std::unique_ptr<LayerSurface> LayerSurface::Open(const std::string& output) {
   }
   layer->chosen_ = chosen;
 
-  layer->surface_ = wl_compositor_create_surface(layer->compositor_);
+  layer->surface_ = wl_compositor_create_surface(globals.compositor);
   // Newer libwaylands' listener has more members, for events of versions we do not bind.
   static const wl_surface_listener kSurfaceOutputs = [] {
     wl_surface_listener listener{};
@@ -209,17 +191,17 @@ std::unique_ptr<LayerSurface> LayerSurface::Open(const std::string& output) {
   }();
   wl_surface_add_listener(layer->surface_, &kSurfaceOutputs, layer.get());
   // An empty input region: the pointer's clicks go through to the desktop as if we were not there.
-  wl_region* nothing = wl_compositor_create_region(layer->compositor_);
+  wl_region* nothing = wl_compositor_create_region(globals.compositor);
   wl_surface_set_input_region(layer->surface_, nothing);
   wl_region_destroy(nothing);
   // Opaque all over, whatever size the compositor gives (it clips the region to the surface):
   // nothing under the spray needs drawing.
-  wl_region* all = wl_compositor_create_region(layer->compositor_);
+  wl_region* all = wl_compositor_create_region(globals.compositor);
   wl_region_add(all, 0, 0, INT32_MAX, INT32_MAX);
   wl_surface_set_opaque_region(layer->surface_, all);
   wl_region_destroy(all);
   // "wallpaper" is the namespace wallpaper programs give, which compositors' rules key on.
-  layer->layer_ = zwlr_layer_shell_v1_get_layer_surface(layer->shell_, layer->surface_, chosen,
+  layer->layer_ = zwlr_layer_shell_v1_get_layer_surface(globals.shell, layer->surface_, chosen,
                                                         ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, "wallpaper");
   static const zwlr_layer_surface_v1_listener kSurfaceListener{&OnSurfaceConfigure, &OnSurfaceClosed};
   zwlr_layer_surface_v1_add_listener(layer->layer_, &kSurfaceListener, layer.get());
@@ -243,6 +225,8 @@ std::unique_ptr<LayerSurface> LayerSurface::Open(const std::string& output) {
   }
   return layer;
 }
+
+wl_shm* LayerSurface::Shm() const { return globals_->shm; }
 
 bool LayerSurface::Dispatch() {
   return wl_display_get_error(display_) == 0 && wl_display_dispatch_queue_pending(display_, queue_) >= 0;

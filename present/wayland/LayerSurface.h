@@ -7,14 +7,12 @@
 #include <string>
 #include <vector>
 
-struct wl_compositor;
 struct wl_display;
 struct wl_event_queue;
 struct wl_output;
 struct wl_registry;
 struct wl_shm;
 struct wl_surface;
-struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
 
 namespace platform {
@@ -58,7 +56,7 @@ public:
 
   wl_display* Display() const { return display_; }
   wl_event_queue* Queue() const { return queue_; }
-  wl_shm* Shm() const { return shm_; }
+  wl_shm* Shm() const;
   wl_surface* Surface() const { return surface_; }
   // The next commit shows a buffer of width x height: the latest configure, if it asked for
   // that size, is acknowledged now, as the protocol wants before the commit that obeys it.
@@ -81,9 +79,6 @@ private:
   std::unique_ptr<Globals> globals_;
   // Kept for the outputs that come and go while the surface is shown.
   wl_registry* registry_ = nullptr;
-  wl_compositor* compositor_ = nullptr;
-  wl_shm* shm_ = nullptr;
-  zwlr_layer_shell_v1* shell_ = nullptr;
   wl_surface* surface_ = nullptr;
   zwlr_layer_surface_v1* layer_ = nullptr;
   // The output asked for, else those the compositor put the surface on.

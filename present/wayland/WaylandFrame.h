@@ -21,8 +21,8 @@ enum class FrameFormat {
   Argb,
 };
 
-// A picture of the canvas in memory the compositor maps too (wl_shm): xRGB pixels the size of
-// the surface, and the buffer that hands them over.
+// A picture of the canvas in memory the compositor maps too (wl_shm): pixels the size of the
+// surface, and the buffer that hands them over in the format asked for.
 class WaylandFrame {
 public:
   // Null if the memory cannot be had. The buffer's events arrive on the queue of `shm`.

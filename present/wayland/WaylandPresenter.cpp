@@ -1,5 +1,7 @@
 #include "present/wayland/WaylandPresenter.h"
 
+#include "present/wayland/QtConnection.h"
+
 #include <QGuiApplication>
 #include <QtGlobal>
 #include <QWidget>
@@ -37,13 +39,10 @@ void OnGlobalRemoved(void*, wl_registry*, std::uint32_t) {}
 
 Globals BindShm(wl_display* display, wl_event_queue* queue) {
   Globals globals;
-  auto* ours = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-  if (ours == nullptr) {
+  wl_registry* registry = RegistryOnQueue(display, queue);
+  if (registry == nullptr) {
     return globals;
   }
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(ours), queue);
-  wl_registry* registry = wl_display_get_registry(ours);
-  wl_proxy_wrapper_destroy(ours);
   static const wl_registry_listener kListener{&OnGlobal, &OnGlobalRemoved};
   wl_registry_add_listener(registry, &kListener, &globals);
   const bool answered = wl_display_roundtrip_queue(display, queue) >= 0;
@@ -58,11 +57,7 @@ Globals BindShm(wl_display* display, wl_event_queue* queue) {
 } // namespace
 
 std::unique_ptr<WaylandPresenter> WaylandPresenter::Create(QWidget& window) {
-  QPlatformNativeInterface* native = Native();
-  if (native == nullptr || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-    return nullptr;
-  }
-  auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
+  wl_display* display = QtWaylandDisplay();
   if (display == nullptr) {
     return nullptr;
   }
