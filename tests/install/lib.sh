@@ -152,6 +152,32 @@ $left" >&2
   return 1
 }
 
+# start_key_helper WORK FAILURE COMMAND...: starts a key helper of the tests' (trevan_mutter_keys,
+# trevan_kwin_keys), which reads a key's name a line on its stdin and says on its stdout "ready"
+# once it can type, then "typed NAME" for every key typed. Its stdin is fd 7 here, its pid is
+# $keys, its output WORK/keys.out; waits until it is ready, else fails with FAILURE and what
+# the helper said.
+start_key_helper() {
+  local work=$1 failure=$2
+  shift 2
+  mkfifo -m 666 "$work/keys"
+  "$@" <"$work/keys" >"$work/keys.out" 2>"$work/keys.err" &
+  keys=$!
+  exec 7>"$work/keys"
+  keys_ready() { grep -qx ready "$work/keys.out" || ! running "$keys"; }
+  wait_until 15 keys_ready && running "$keys" || fail "$failure: $(cat "$work/keys.err")"
+}
+
+# helper_types WORK KEY COMPOSITOR: KEY typed by the helper start_key_helper started, waited for
+# until the helper says it typed it.
+helper_types() {
+  local work=$1 key=$2 compositor=$3 before
+  before=$(grep -c '^typed ' "$work/keys.out" || true)
+  echo "$key" >&7
+  typed() { [ "$(grep -c '^typed ' "$work/keys.out")" -gt "$before" ] || ! running "$keys"; }
+  wait_until 15 typed && running "$keys" || fail "$compositor was not given $key: $(cat "$work/keys.err")"
+}
+
 # end_under_compositor STATUS WORK RUNTIME PID...: the end of a test's cleanup once the program
 # is gone: nothing it started may carry RUNTIME (its XDG_RUNTIME_DIR; the census is WORK/census),
 # then the compositor and its helpers (PID..., empty ones skipped) are killed and WORK removed,

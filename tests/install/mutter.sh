@@ -50,13 +50,7 @@ ok "mutter (headless, one virtual monitor) listens on $socket"
 if [ "$mode" = keys ]; then
   # Before the program: the session's keyboard is there when the program comes, so no key of
   # the test reaches a client that has not taken it up yet.
-  mkfifo "$work/keys"
-  "${session[@]}" "$TREVAN_MUTTER_KEYS" <"$work/keys" >"$work/keys.out" 2>"$work/keys.err" &
-  keys=$!
-  exec 7>"$work/keys"
-  keys_ready() { grep -qx ready "$work/keys.out" || ! running "$keys"; }
-  wait_until 15 keys_ready && running "$keys" ||
-    fail "mutter's remote-desktop session did not start: $(cat "$work/keys.err")"
+  start_key_helper "$work" "mutter's remote-desktop session did not start" "${session[@]}" "$TREVAN_MUTTER_KEYS"
   ok "mutter takes keys from a remote-desktop session"
 fi
 
@@ -98,13 +92,7 @@ ended() { # what-ended-it
 
 case $mode in
   keys)
-    type_key() {
-      local before
-      before=$(grep -c '^typed ' "$work/keys.out" || true)
-      echo "$1" >&7
-      typed() { [ "$(grep -c '^typed ' "$work/keys.out")" -gt "$before" ] || ! running "$keys"; }
-      wait_until 15 typed && running "$keys" || fail "mutter was not told of $1: $(cat "$work/keys.err")"
-    }
+    type_key() { helper_types "$work" "$1" mutter; }
     wait_until 15 has "main focused fullscreen" || { alive "at start"; fail "the main window never had the keyboard: $(seen)"; }
     for key in Return space Escape; do
       type_key Return

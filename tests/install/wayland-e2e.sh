@@ -73,20 +73,9 @@ else
   # kwin's user must reach the helper: a copy in the test's directory.
   cp "$TREVAN_KWIN_KEYS" "$work/kwin-keys"
   chmod 755 "$work/kwin-keys"
-  mkfifo -m 666 "$work/keys"
-  "${kwin_as[@]}" env -i XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" "$work/kwin-keys" <"$work/keys" \
-    >"$work/keys.out" 2>"$work/keys.err" &
-  keys=$!
-  exec 7>"$work/keys"
-  keys_ready() { grep -qx ready "$work/keys.out" || ! running "$keys"; }
-  wait_until 15 keys_ready && running "$keys" || fail "kwin's fake input did not take the helper: $(cat "$work/keys.err")"
-  type_key() {
-    local before
-    before=$(grep -c '^typed ' "$work/keys.out" || true)
-    echo "$1" >&7
-    typed() { [ "$(grep -c '^typed ' "$work/keys.out")" -gt "$before" ] || ! running "$keys"; }
-    wait_until 15 typed && running "$keys" || fail "kwin was not given $1: $(cat "$work/keys.err")"
-  }
+  start_key_helper "$work" "kwin's fake input did not take the helper" \
+    "${kwin_as[@]}" env -i XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" "$work/kwin-keys"
+  type_key() { helper_types "$work" "$1" kwin; }
 fi
 
 # The program as a user starts it from a Wayland session, libwayland's log asked for but in the
